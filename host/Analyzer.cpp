@@ -1,0 +1,61 @@
+#include "host/Analyzer.h"
+
+#include "host/AnalyzerState.h"
+#include "host/WorkerExit.h"
+
+using host::WorkerExit;
+
+Analyzer::Analyzer() : mState(std::make_unique<host::AnalyzerState>()) {}
+
+Analyzer::~Analyzer() { KillThread(); }
+
+void Analyzer::SetAnalyzerSettings(AnalyzerSettings* settings) { mState->settings = settings; }
+
+void Analyzer::SetAnalyzerResults(AnalyzerResults* results) { mState->results = results; }
+
+AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
+    host::AnalyzerState& s = *mState;
+    if (!s.capture || channel.mDeviceId != CAPTURE_DEVICE_ID ||
+        channel.mChannelIndex >= s.capture->LineCount()) {
+        {
+            std::lock_guard<std::mutex> lock(s.error_mutex);
+            s.error = "a line the analyzer reads is not in the capture";
+        }
+        throw WorkerExit{WorkerExit::Reason::Stopped};
+    }
+    const U32 line = channel.mChannelIndex;
+    for (auto& [index, cursor] : s.cursors) {
+        if (index == line) return cursor.get();
+    }
+    s.cursors.emplace_back(line, std::make_unique<AnalyzerChannelData>(*s.capture, line, &s.stop));
+    return s.cursors.back().second.get();
+}
+
+void Analyzer::ReportProgress(U64 sample_number) {
+    mState->progress.store(sample_number, std::memory_order_relaxed);
+}
+
+void Analyzer::CheckIfThreadShouldExit() {
+    if (mState->stop.load(std::memory_order_acquire)) {
+        throw WorkerExit{WorkerExit::Reason::Stopped};
+    }
+}
+
+U32 Analyzer::GetSimulationSampleRate() { return mState->simulation_sample_rate; }
+
+U32 Analyzer::GetSampleRate() { return mState->capture ? mState->capture->SampleRate() : 0; }
+
+U64 Analyzer::GetTriggerSample() { return mState->capture ? mState->capture->TriggerSample() : 0; }
+
+void Analyzer::KillThread() {
+    host::AnalyzerState& s = *mState;
+    s.stop.store(true, std::memory_order_release);
+    if (s.capture) s.capture->WakeReaders();
+    if (s.worker.joinable() && s.worker.get_id() != std::this_thread::get_id()) {
+        s.worker.join();
+    }
+}
+
+Analyzer2::Analyzer2() = default;
+
+Analyzer2::~Analyzer2() = default;

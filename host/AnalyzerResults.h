@@ -1,0 +1,94 @@
+// Base of an analyzer's results object: the host's store of frames, packets and markers
+// that the worker adds, and the texts that the plug-in builds for them on request.
+//
+// The worker adds frames, markers and packets; readers on other threads see what the
+// worker has committed (CommitResults). Packet ids are dense from 0 and given only to
+// packets that hold at least one frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/AnalyzerTypes.h"
+
+namespace host {
+struct ResultsStore;
+}
+
+class AnalyzerResults {
+public:
+    AnalyzerResults();
+    virtual ~AnalyzerResults();
+    AnalyzerResults(const AnalyzerResults&) = delete;
+    AnalyzerResults& operator=(const AnalyzerResults&) = delete;
+
+    // Slot 1: bubble texts of a frame on a line.
+    virtual void BuildBubbleText(U64 frame_index, const Channel& channel,
+                                 DisplayBase display_base) = 0;
+    // Slot 2: writes the export file.
+    virtual void WriteExportFile(const char* file, DisplayBase display_base,
+                                 U32 export_type_user_id) = 0;
+    // Slot 3: the table text of a frame.
+    virtual void BuildFrameTabularText(U64 frame_index, DisplayBase display_base) = 0;
+    // Slots 4 and 5: table texts of packets and transactions.
+    virtual void BuildPacketTabularText(U64 packet_id, DisplayBase display_base) = 0;
+    virtual void BuildTransactionTabularText(U64 transaction_id, DisplayBase display_base) = 0;
+
+    // --- called by the plug-in's worker ---
+    void AddMarker(U64 sample_number, MarkerType marker_type, const Channel& channel);
+    // Index of the new frame.
+    U64 AddFrame(const Frame& frame);
+    // Closes the open packet and opens the next; the closed packet's id, or
+    // INVALID_RESULT_INDEX when it held no frame.
+    U64 CommitPacketAndStartNewPacket();
+    // Makes everything added so far visible to readers.
+    void CommitResults();
+
+    // --- called by the plug-in's text and export operations ---
+    U64 GetNumFrames() const;
+    Frame GetFrame(U64 frame_index) const;
+    // The id of the packet holding the frame, or INVALID_RESULT_INDEX. O(1) amortised for
+    // ascending frame indexes.
+    U64 GetPacketContainingFrameSequential(U64 frame_index);
+    void ClearResultStrings();
+    // Adds one text made of the given pieces (null pieces are left out).
+    void AddResultString(const char* str1, const char* str2 = nullptr,
+                         const char* str3 = nullptr, const char* str4 = nullptr,
+                         const char* str5 = nullptr, const char* str6 = nullptr);
+    void AddChannelBubblesWillAppearOn(const Channel& channel);
+    // Reports export progress; true when the export is to stop (the user cancelled).
+    bool UpdateExportProgressAndCheckForCancel(U64 completed_frames, U64 total_frames);
+
+    // --- host side ---
+    struct Marker {
+        U64 sample;
+        MarkerType type;
+    };
+    struct Packet {
+        U64 first_frame;
+        U64 last_frame;
+    };
+    const std::vector<std::string>& GetResultStrings() const { return mResultStrings; }
+    const std::vector<Channel>& GetBubbleChannels() const { return mBubbleChannels; }
+    // Committed markers of a line, in the order they were added.
+    std::vector<Marker> GetMarkers(const Channel& channel) const;
+    // Committed packets, by id.
+    std::vector<Packet> GetPackets() const;
+    U64 GetNumPackets() const;
+    // Closes the open packet if it holds frames and commits (the capture's end).
+    void CloseOpenPacket();
+    // Answers the export's progress checks; returning true cancels the export.
+    void SetExportProgressHandler(std::function<bool(U64 completed, U64 total)> handler);
+    // Bytes held by the store, for memory accounting.
+    U64 BytesUsed() const;
+
+private:
+    std::unique_ptr<host::ResultsStore> mStore;
+    std::vector<std::string> mResultStrings;
+    std::vector<Channel> mBubbleChannels;
+    std::function<bool(U64, U64)> mExportProgress;
+    // Cursor of GetPacketContainingFrameSequential.
+    U64 mPacketCursor = 0;
+};

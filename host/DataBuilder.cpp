@@ -1,0 +1,30 @@
+#include "host/DataBuilder.h"
+
+namespace {
+U32 ClampWidth(U32 bits) { return bits > 64 ? 64 : bits; }
+}  // namespace
+
+void DataBuilder::Reset(U64* data, ShiftOrder shift_order, U32 num_bits) {
+    mData = data;
+    mShiftOrder = shift_order;
+    mNumBits = ClampWidth(num_bits);
+    mIndex = 0;
+    if (mData != nullptr) *mData = 0;
+}
+
+void DataBuilder::AddBit(BitState bit) {
+    if (mData == nullptr || mIndex >= mNumBits) return;
+    const U32 position = mShiftOrder == LSB_FIRST ? mIndex : mNumBits - 1 - mIndex;
+    if (bit == BIT_HIGH) *mData |= U64{1} << position;
+    ++mIndex;
+}
+
+BitExtractor::BitExtractor(U64 data, ShiftOrder shift_order, U32 num_bits)
+    : mData(data), mShiftOrder(shift_order), mNumBits(ClampWidth(num_bits)) {}
+
+BitState BitExtractor::GetNextBit() {
+    if (mIndex >= mNumBits) return BIT_LOW;
+    const U32 position = mShiftOrder == LSB_FIRST ? mIndex : mNumBits - 1 - mIndex;
+    ++mIndex;
+    return ((mData >> position) & 1) ? BIT_HIGH : BIT_LOW;
+}

@@ -1,0 +1,32 @@
+// Words from bits and bits from words, in a bit order.
+#pragma once
+
+#include "host/AnalyzerTypes.h"
+
+// Assembles a word from sampled levels: with MSB_FIRST the first bit added becomes bit
+// num_bits-1, with LSB_FIRST bit 0. Bits beyond 64 are dropped.
+class DataBuilder {
+public:
+    DataBuilder() = default;
+    void Reset(U64* data, ShiftOrder shift_order, U32 num_bits);
+    void AddBit(BitState bit);
+
+private:
+    U64* mData = nullptr;
+    ShiftOrder mShiftOrder = MSB_FIRST;
+    U32 mNumBits = 0;
+    U32 mIndex = 0;
+};
+
+// Hands out the bits of a word in a bit order; past num_bits it answers BIT_LOW.
+class BitExtractor {
+public:
+    BitExtractor(U64 data, ShiftOrder shift_order, U32 num_bits);
+    BitState GetNextBit();
+
+private:
+    U64 mData;
+    ShiftOrder mShiftOrder;
+    U32 mNumBits;
+    U32 mIndex = 0;
+};

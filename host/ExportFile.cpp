@@ -1,0 +1,130 @@
+// Export files of AnalyzerHelpers: written through a temporary file beside the target and
+// renamed over it at the end, so that a failed export never replaces a good file. Targets
+// that are not regular files (devices, pipes) and "-" (standard output) are written
+// directly. Failures are recorded in the thread's diagnostics scope (or on stderr).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/AnalyzerHelpers.h"
+#include "host/HostDiagnostics.h"
+
+namespace {
+
+struct ExportFile {
+    std::string target;
+    std::string temporary;  // empty when written directly
+    std::FILE* stream = nullptr;
+    bool owns_stream = true;
+    int error = 0;  // first errno met, 0 while all is well
+};
+
+void Report(const std::string& target, const std::string& reason) {
+    const std::string message = target + ": " + reason;
+    if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
+        scope->AddFileError(message);
+    } else {
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+    }
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
+    (void)is_binary;  // bytes are written as given on this platform
+    const std::string target = file_name ? file_name : "";
+    if (target.empty()) {
+        Report("(no file name)", "no export file name given");
+        return nullptr;
+    }
+    auto file = new ExportFile();
+    file->target = target;
+    if (target == "-") {
+        file->stream = stdout;
+        file->owns_stream = false;
+        return file;
+    }
+
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        Report(target, "is a directory");
+        delete file;
+        return nullptr;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        file->stream = std::fopen(target.c_str(), "wb");
+        if (file->stream == nullptr) {
+            Report(target, std::strerror(errno));
+            delete file;
+            return nullptr;
+        }
+        return file;
+    }
+
+    std::string pattern = DirectoryOf(target) + "/." + BaseName(target) + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        Report(target, std::strerror(errno));
+        delete file;
+        return nullptr;
+    }
+    // The finished file gets the target's permissions, or the usual ones for a new file.
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
+    file->temporary = pattern;
+    file->stream = ::fdopen(fd, "wb");
+    if (file->stream == nullptr) {
+        Report(target, std::strerror(errno));
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) {
+    auto* f = static_cast<ExportFile*>(file);
+    if (f == nullptr || f->error != 0 || data_length == 0) return;
+    if (std::fwrite(data, 1, data_length, f->stream) != data_length) {
+        f->error = errno != 0 ? errno : EIO;
+    }
+}
+
+void AnalyzerHelpers::EndFile(void* file) {
+    auto* f = static_cast<ExportFile*>(file);
+    if (f == nullptr) return;
+    if (std::fflush(f->stream) != 0 && f->error == 0) f->error = errno != 0 ? errno : EIO;
+    if (f->owns_stream && std::fclose(f->stream) != 0 && f->error == 0) {
+        f->error = errno != 0 ? errno : EIO;
+    }
+    host::DiagnosticsScope* scope = host::DiagnosticsScope::Current();
+    const bool discard = scope != nullptr && scope->ShouldDiscardExport();
+    if (!f->temporary.empty()) {
+        if (f->error != 0 || discard) {
+            ::unlink(f->temporary.c_str());
+        } else if (std::rename(f->temporary.c_str(), f->target.c_str()) != 0) {
+            f->error = errno;
+            ::unlink(f->temporary.c_str());
+        }
+    }
+    if (f->error != 0) Report(f->target, std::strerror(f->error));
+    delete f;
+}

@@ -1,0 +1,47 @@
+// What the host's static helpers report while a host operation runs: warnings raised by a
+// plug-in through AnalyzerHelpers::Assert, and export files that could not be written.
+// A scope collects them for the thread that opens it, so the application can decide what
+// to do next; without a scope, warnings still go to standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+class DiagnosticsScope {
+public:
+    // `echo_warnings`: also write warnings to standard error as they come.
+    explicit DiagnosticsScope(bool echo_warnings = true);
+    ~DiagnosticsScope();
+    DiagnosticsScope(const DiagnosticsScope&) = delete;
+    DiagnosticsScope& operator=(const DiagnosticsScope&) = delete;
+
+    const std::vector<std::string>& Warnings() const { return mWarnings; }
+    // One entry per failed export file: "FILE: reason".
+    const std::vector<std::string>& FileErrors() const { return mFileErrors; }
+
+    // Used by the helpers: the innermost scope of this thread, or null.
+    static DiagnosticsScope* Current();
+    void AddWarning(std::string message) { mWarnings.push_back(std::move(message)); }
+    void AddFileError(std::string message) { mFileErrors.push_back(std::move(message)); }
+    bool EchoWarnings() const { return mEcho; }
+
+    // An export of this thread was cancelled (its progress check answered true). With
+    // `discard` set, EndFile then drops the temporary file and leaves the target as it was,
+    // which the application asks for when the user interrupts an export.
+    void SetDiscardCancelledExports(bool discard) { mDiscardCancelled = discard; }
+    void MarkExportCancelled() { mExportCancelled = true; }
+    bool ShouldDiscardExport() const { return mDiscardCancelled && mExportCancelled; }
+    bool ExportCancelled() const { return mExportCancelled; }
+
+private:
+    bool mEcho;
+    bool mDiscardCancelled = false;
+    bool mExportCancelled = false;
+    std::vector<std::string> mWarnings;
+    std::vector<std::string> mFileErrors;
+    DiagnosticsScope* mOuter;
+};
+
+}  // namespace host

@@ -1,0 +1,93 @@
+#include "host/Session.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "host/Analyzer.h"
+#include "host/AnalyzerResults.h"
+#include "host/AnalyzerState.h"
+#include "host/WorkerExit.h"
+
+namespace host {
+
+Session::Session(Analyzer& analyzer)
+    : mAnalyzer(analyzer), mAnalyzer2(dynamic_cast<Analyzer2*>(&analyzer)) {
+    if (mAnalyzer2 == nullptr) throw std::invalid_argument("the analyzer does not derive from Analyzer2");
+}
+
+Session::~Session() { Stop(); }
+
+AnalyzerSettings* Session::Settings() const { return mAnalyzer.mState->settings; }
+
+AnalyzerResults* Session::Results() const { return mAnalyzer.mState->results; }
+
+void Session::SetCapture(std::shared_ptr<const Capture> capture) {
+    Stop();
+    mAnalyzer.mState->capture = std::move(capture);
+}
+
+void Session::SetSimulationSampleRate(U32 rate) { mAnalyzer.mState->simulation_sample_rate = rate; }
+
+void Session::Start() {
+    Stop();
+    AnalyzerState& s = *mAnalyzer.mState;
+    mAnalyzer2->CreateResults();
+    s.cursors.clear();
+    s.stop.store(false, std::memory_order_release);
+    s.reached_end.store(false);
+    s.progress.store(0);
+    {
+        std::lock_guard<std::mutex> lock(s.error_mutex);
+        s.error.clear();
+    }
+    s.running.store(true);
+    s.worker = std::thread([this, &s] {
+        bool end_of_data = false;
+        try {
+            mAnalyzer.RunWorker();
+            end_of_data = true;  // a worker that returns has nothing more to do
+        } catch (const WorkerExit& exit) {
+            end_of_data = exit.reason == WorkerExit::Reason::EndOfData;
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> lock(s.error_mutex);
+            s.error = std::string("the analyzer failed: ") + e.what();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(s.error_mutex);
+            s.error = "the analyzer failed";
+        }
+        if (end_of_data && s.results != nullptr) s.results->CloseOpenPacket();
+        s.reached_end.store(end_of_data);
+        s.running.store(false);
+    });
+}
+
+bool Session::Wait() {
+    AnalyzerState& s = *mAnalyzer.mState;
+    if (s.worker.joinable()) s.worker.join();
+    return s.reached_end.load();
+}
+
+void Session::Stop() { mAnalyzer.KillThread(); }
+
+void Session::RequestStop() {
+    AnalyzerState& s = *mAnalyzer.mState;
+    s.stop.store(true, std::memory_order_release);
+    if (s.capture) s.capture->WakeReaders();
+}
+
+bool Session::Running() const { return mAnalyzer.mState->running.load(); }
+
+U64 Session::Progress() const { return mAnalyzer.mState->progress.load(std::memory_order_relaxed); }
+
+std::string Session::WorkerError() const {
+    AnalyzerState& s = *mAnalyzer.mState;
+    std::lock_guard<std::mutex> lock(s.error_mutex);
+    return s.error;
+}
+
+bool Session::Run() {
+    Start();
+    return Wait();
+}
+
+}  // namespace host

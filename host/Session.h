@@ -1,0 +1,57 @@
+// The host side of one analyzer: attaches a capture, runs the worker on its own thread,
+// waits for it, and reaches the settings and results that the plug-in handed over.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/AnalyzerTypes.h"
+
+class Analyzer;
+class Analyzer2;
+class AnalyzerSettings;
+class AnalyzerResults;
+
+namespace host {
+
+class Capture;
+
+class Session {
+public:
+    // `analyzer` is not owned; it must derive from Analyzer2.
+    explicit Session(Analyzer& analyzer);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Analyzer& GetAnalyzer() { return mAnalyzer; }
+    AnalyzerSettings* Settings() const;
+    AnalyzerResults* Results() const;
+
+    void SetCapture(std::shared_ptr<const Capture> capture);
+    void SetSimulationSampleRate(U32 rate);
+
+    // CreateResults, then RunWorker on a thread of its own.
+    void Start();
+    // Waits for the worker to end. True when it ended at the end of the capture's data
+    // (the open packet is then closed), false when it was stopped or failed.
+    bool Wait();
+    // Asks the worker to stop and waits for it.
+    void Stop();
+    // Asks the worker to stop without waiting; safe from any thread.
+    void RequestStop();
+    bool Running() const;
+    // Latest sample reported through ReportProgress.
+    U64 Progress() const;
+    // Why the worker ended other than at the end of data (an exception, a missing line).
+    std::string WorkerError() const;
+
+    // Start() and Wait() in one: true when the whole capture was decoded.
+    bool Run();
+
+private:
+    Analyzer& mAnalyzer;
+    Analyzer2* mAnalyzer2;
+};
+
+}  // namespace host
