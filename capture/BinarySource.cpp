@@ -1,0 +1,53 @@
+#include "capture/BinarySource.h"
+
+namespace capture {
+
+namespace {
+
+std::vector<int> BitLines(U32 unitsize, const std::vector<BinaryLine>& lines) {
+    std::vector<int> bit_lines(unitsize * 8, -1);
+    for (size_t i = 0; i < lines.size(); ++i) bit_lines[lines[i].bit] = static_cast<int>(i);
+    return bit_lines;
+}
+
+}  // namespace
+
+BinarySource::BinarySource(std::unique_ptr<ByteSource> bytes, U32 sample_rate, U32 unitsize,
+                           std::vector<BinaryLine> lines, WarningCallback warnings)
+    : mBytes(std::move(bytes)),
+      mSampleRate(sample_rate),
+      mLines(std::move(lines)),
+      mWarnings(std::move(warnings)),
+      mScanner(unitsize, BitLines(unitsize, mLines)) {
+    while (!mScanner.HasWholeSample() && ReadMore()) {
+    }
+}
+
+bool BinarySource::ReadMore() {
+    const size_t n = mBytes->Read(mScanner.FreeSpace(), mScanner.FreeSize());
+    mScanner.Commit(n);
+    return n > 0;
+}
+
+std::vector<host::LineInfo> BinarySource::Lines() const {
+    const std::vector<BitState> levels = mScanner.InitialLevels(static_cast<U32>(mLines.size()));
+    std::vector<host::LineInfo> infos;
+    infos.reserve(mLines.size());
+    for (size_t i = 0; i < mLines.size(); ++i) infos.push_back({mLines[i].name, levels[i]});
+    return infos;
+}
+
+void BinarySource::ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) {
+    do {
+        mScanner.Scan(capture);
+        capture.PublishSamples(mScanner.SampleCount());
+        if (stop.load(std::memory_order_relaxed)) return;
+    } while (ReadMore());
+    if (mScanner.PendingBytes() > 0 && mWarnings) {
+        mWarnings("the last " + std::to_string(mScanner.PendingBytes()) +
+                  " bytes do not make a whole sample and are ignored");
+    }
+    capture.Finish(mScanner.SampleCount());
+}
+
+}  // namespace capture

@@ -1,0 +1,100 @@
+#include "capture/SampleScanner.h"
+
+#include <bit>
+#include <cstring>
+
+namespace capture {
+
+static_assert(std::endian::native == std::endian::little,
+              "samples are loaded as little-endian words");
+
+namespace {
+
+U64 Load64(const U8* p) {
+    U64 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+SampleScanner::SampleScanner(U32 unitsize, std::vector<int> bit_lines, size_t chunk_bytes)
+    : mUnitsize(unitsize), mBitLines(std::move(bit_lines)) {
+    for (size_t b = 0; b < mBitLines.size() && b < 64; ++b) {
+        if (mBitLines[b] >= 0) mLineMask |= U64{1} << b;
+    }
+    for (U32 phase = 0; phase < mUnitsize; ++phase) {
+        for (U32 t = 0; t < 8; ++t) {
+            const U64 byte = (mLineMask >> (8 * ((phase + t) % mUnitsize))) & 0xFF;
+            mMaskWord[phase] |= byte << (8 * t);
+        }
+    }
+    // Whole samples only, so that a chunk read never splits more than one.
+    mCapacity = chunk_bytes < mUnitsize ? mUnitsize : chunk_bytes;
+    mBuffer.resize(mUnitsize + mCapacity);
+    mData = mBuffer.data() + mUnitsize;
+}
+
+U64 SampleScanner::Load(const U8* sample) const {
+    U64 v = 0;
+    std::memcpy(&v, sample, mUnitsize);
+    return v;
+}
+
+std::vector<BitState> SampleScanner::InitialLevels(U32 line_count) const {
+    std::vector<BitState> levels(line_count, BIT_LOW);
+    if (!HasWholeSample()) return levels;
+    const U64 first = mStarted ? mFirst : Load(mData);
+    for (size_t b = 0; b < mBitLines.size(); ++b) {
+        if (mBitLines[b] >= 0 && ((first >> b) & 1)) levels[mBitLines[b]] = BIT_HIGH;
+    }
+    return levels;
+}
+
+void SampleScanner::Emit(size_t sample, host::Capture& capture) const {
+    const U8* at = mData + sample * mUnitsize;
+    U64 changed = (Load(at) ^ Load(at - mUnitsize)) & mLineMask;
+    while (changed != 0) {
+        const int bit = std::countr_zero(changed);
+        capture.AddTransition(static_cast<U32>(mBitLines[bit]), mBase + sample);
+        changed &= changed - 1;
+    }
+}
+
+void SampleScanner::Scan(host::Capture& capture) {
+    if (!mStarted) {
+        if (mFill < mUnitsize) return;
+        // Sample 0 is compared with itself: it holds the initial levels, no transition.
+        std::memcpy(mBuffer.data(), mData, mUnitsize);
+        mFirst = Load(mData);
+        mStarted = true;
+    }
+    const size_t samples = mFill / mUnitsize;
+    const size_t bytes = samples * mUnitsize;
+    size_t i = 0;
+    while (i + 8 <= bytes) {
+        U64 x = Load64(mData + i) ^ Load64(mData + i - mUnitsize);
+        if (x == 0) {
+            i += 8;
+            continue;
+        }
+        x &= mMaskWord[i % mUnitsize];
+        if (x == 0) {
+            i += 8;
+            continue;
+        }
+        const size_t sample = (i + std::countr_zero(x) / 8) / mUnitsize;
+        Emit(sample, capture);
+        i = (sample + 1) * mUnitsize;
+    }
+    for (size_t sample = i / mUnitsize; sample < samples; ++sample) Emit(sample, capture);
+
+    if (samples > 0) {
+        std::memcpy(mBuffer.data(), mData + bytes - mUnitsize, mUnitsize);
+        std::memmove(mData, mData + bytes, mFill - bytes);
+        mFill -= bytes;
+        mBase += samples;
+    }
+}
+
+}  // namespace capture

@@ -1,0 +1,190 @@
+#include "capture/VcdHeader.h"
+
+#include <array>
+#include <map>
+
+#include "capture/CaptureError.h"
+
+namespace capture {
+
+namespace {
+
+struct TimeUnit {
+    std::string_view name;
+    U32 exponent;
+};
+
+constexpr std::array<TimeUnit, 6> kTimeUnits{{
+    {"s", 0},
+    {"ms", 3},
+    {"us", 6},
+    {"ns", 9},
+    {"ps", 12},
+    {"fs", 15},
+}};
+
+// Variable types that hold no logic level.
+constexpr std::array<std::string_view, 5> kNonLogicTypes{"real", "realtime", "event", "string",
+                                                         "shortreal"};
+
+std::string At(U64 line) {
+    return " at line " + std::to_string(line);
+}
+
+struct Variable {
+    std::string code;
+    std::string reference;
+    std::string scope;  // "top.sub", or empty at the top
+};
+
+class HeaderReader {
+  public:
+    HeaderReader(VcdTokenizer& tokens, const WarningCallback& warnings)
+        : mTokens(tokens), mWarnings(warnings) {}
+
+    VcdHeader Read();
+
+  private:
+    // The words up to the next $end, which must come.
+    std::vector<std::string> UntilEnd(std::string_view keyword);
+    void Declare(const std::vector<std::string>& words, U64 line);
+    void Warn(const std::string& text) const {
+        if (mWarnings) mWarnings(text);
+    }
+
+    VcdTokenizer& mTokens;
+    const WarningCallback& mWarnings;
+    VcdHeader mHeader;
+    std::vector<std::string> mScopes;
+    std::vector<Variable> mVariables;
+};
+
+std::vector<std::string> HeaderReader::UntilEnd(std::string_view keyword) {
+    const U64 line = mTokens.Line();
+    std::vector<std::string> words;
+    for (;;) {
+        const std::string_view word = mTokens.Next();
+        if (word.empty()) ThrowMalformed(std::string(keyword) + At(line) + " has no $end");
+        if (word == "$end") return words;
+        words.emplace_back(word);
+    }
+}
+
+U32 CodeIndex(VcdHeader& header, const std::string& code) {
+    const auto [it, added] =
+        header.code_index.try_emplace(code, static_cast<U32>(header.codes.size()));
+    if (added) header.codes.emplace_back();
+    return it->second;
+}
+
+void HeaderReader::Declare(const std::vector<std::string>& words, U64 line) {
+    if (words.size() < 4) ThrowMalformed("$var" + At(line) + " needs a type, width, code and name");
+    const std::string& type = words[0];
+    U64 width = 0;
+    for (char c : words[1]) {
+        if (c < '0' || c > '9' || width > 1'000'000'000) {
+            ThrowMalformed("$var" + At(line) + " has a bad width \"" + words[1] + "\"");
+        }
+        width = width * 10 + static_cast<U64>(c - '0');
+    }
+    std::string reference = words[3];
+    for (size_t i = 4; i < words.size(); ++i) reference += words[i];  // a bit select: "[3]"
+    std::string scope;
+    for (const std::string& s : mScopes) scope += (scope.empty() ? "" : ".") + s;
+    const std::string full = scope.empty() ? reference : scope + "." + reference;
+
+    const U32 code = CodeIndex(mHeader, words[2]);
+    bool logic = true;
+    for (std::string_view t : kNonLogicTypes) logic = logic && type != t;
+    if (!logic) {
+        Warn(type + " variable " + full + " is not a logic line; skipped");
+    } else if (width != 1) {
+        Warn("vector wire " + full + " (" + words[1] + " bits) is not supported; skipped");
+    } else {
+        mHeader.codes[code].lines.push_back(static_cast<U32>(mVariables.size()));
+        mVariables.push_back({words[2], reference, scope});
+    }
+}
+
+VcdHeader HeaderReader::Read() {
+    for (;;) {
+        const std::string_view word = mTokens.Next();
+        const U64 line = mTokens.Line();
+        if (word.empty()) ThrowMalformed("the header ends without $enddefinitions");
+        if (word == "$enddefinitions") {
+            UntilEnd("$enddefinitions");
+            break;
+        }
+        if (word == "$timescale") {
+            std::string text;
+            for (const std::string& w : UntilEnd("$timescale")) text += w;
+            mHeader.timescale = ParseTimescale(text);
+        } else if (word == "$scope") {
+            const std::vector<std::string> words = UntilEnd("$scope");
+            mScopes.push_back(words.empty() ? std::string() : words.back());
+        } else if (word == "$upscope") {
+            UntilEnd("$upscope");
+            if (mScopes.empty()) ThrowMalformed("$upscope" + At(line) + " closes no $scope");
+            mScopes.pop_back();
+        } else if (word == "$var") {
+            Declare(UntilEnd("$var"), line);
+        } else if (word.front() == '$') {
+            UntilEnd(word);  // $date, $version, $comment and others carry only text
+        } else {
+            ThrowMalformed("unexpected \"" + std::string(word) + "\"" + At(line) +
+                           " in the VCD header");
+        }
+    }
+    if (mVariables.empty()) ThrowMalformed("the VCD file declares no scalar wires");
+
+    std::map<std::string, U32> uses;
+    for (const Variable& v : mVariables) ++uses[v.reference];
+    for (const Variable& v : mVariables) {
+        const bool shared = uses[v.reference] > 1 && !v.scope.empty();
+        mHeader.line_names.push_back(shared ? v.scope + "." + v.reference : v.reference);
+    }
+    return std::move(mHeader);
+}
+
+}  // namespace
+
+Timescale ParseTimescale(std::string_view text) {
+    const std::string bad =
+        "bad $timescale \"" + std::string(text) + "\" (1, 10 or 100 s, ms, us, ns, ps or fs)";
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    const std::string_view number = text.substr(0, digits);
+    const std::string_view unit = text.substr(digits);
+    Timescale timescale;
+    if (number == "1") {
+        timescale.multiplier = 1;
+    } else if (number == "10") {
+        timescale.multiplier = 10;
+    } else if (number == "100") {
+        timescale.multiplier = 100;
+    } else {
+        ThrowMalformed(bad);
+    }
+    for (const TimeUnit& u : kTimeUnits) {
+        if (unit == u.name) {
+            timescale.exponent = u.exponent;
+            return timescale;
+        }
+    }
+    ThrowMalformed(bad);
+}
+
+std::string TimescaleText(const Timescale& timescale) {
+    for (const TimeUnit& u : kTimeUnits) {
+        if (u.exponent == timescale.exponent) {
+            return std::to_string(timescale.multiplier) + " " + std::string(u.name);
+        }
+    }
+    return std::to_string(timescale.multiplier) + " e-" + std::to_string(timescale.exponent) + " s";
+}
+
+VcdHeader ReadVcdHeader(VcdTokenizer& tokens, const WarningCallback& warnings) {
+    return HeaderReader(tokens, warnings).Read();
+}
+
+}  // namespace capture

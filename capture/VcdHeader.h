@@ -1,0 +1,50 @@
+// The declarations of a VCD file, up to $enddefinitions: the timescale and the scalar
+// variables that become lines.
+//
+//   $timescale 1 ns $end
+//   $scope module top $end
+//   $var wire 1 ! SCK $end       -> line "SCK" (or "top.SCK" when another scope has SCK)
+//   $var wire 8 " data $end      -> skipped with a warning (a vector)
+//   $upscope $end
+//   $enddefinitions $end
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "capture/CaptureReader.h"
+#include "capture/VcdTokenizer.h"
+
+namespace capture {
+
+// One time unit of the file: multiplier / 10^exponent seconds (1 s ... 1 fs, times 1, 10
+// or 100).
+struct Timescale {
+    U32 multiplier = 1;
+    U32 exponent = 0;
+};
+
+// Parses "1ns", "100 ps", "10s"; throws CaptureError(Malformed) otherwise.
+Timescale ParseTimescale(std::string_view text);
+std::string TimescaleText(const Timescale& timescale);
+
+struct VcdHeader {
+    std::optional<Timescale> timescale;
+    std::vector<std::string> line_names;
+    // Identifier code -> the lines it drives (one, or more for aliased variables); codes of
+    // skipped variables map to no line.
+    struct Code {
+        std::vector<U32> lines;
+    };
+    std::vector<Code> codes;
+    std::unordered_map<std::string, U32> code_index;  // into `codes`
+};
+
+// Reads up to and with $enddefinitions. Throws CaptureError(Malformed) for a broken header
+// or one without scalar variables.
+VcdHeader ReadVcdHeader(VcdTokenizer& tokens, const WarningCallback& warnings);
+
+}  // namespace capture

@@ -1,0 +1,45 @@
+// The words of a VCD file, read as a stream in chunks of about 1 MiB. Words are separated
+// by white space (and control characters); each word knows the line it is on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/InputFile.h"
+
+namespace capture {
+
+class VcdTokenizer {
+  public:
+    static constexpr size_t kChunkBytes = size_t{1} << 20;
+
+    explicit VcdTokenizer(const std::string& path, size_t chunk_bytes = kChunkBytes);
+
+    // The next word, or an empty view at the end of the file. The view is valid until the
+    // next call.
+    std::string_view Next();
+    // The line of the word that Next() returned last (from 1).
+    U64 Line() const { return mTokenLine; }
+    // True once after each chunk read from the file, to publish what it held.
+    bool TakeChunkRead() {
+        const bool read = mChunkRead;
+        mChunkRead = false;
+        return read;
+    }
+
+  private:
+    // Moves [keep, end) to the front and reads more after it; false at the end of the file.
+    bool ReadMore(size_t keep);
+
+    InputFile mFile;
+    std::vector<char> mBuffer;
+    size_t mPos = 0;
+    size_t mEnd = 0;
+    bool mEof = false;
+    bool mChunkRead = false;
+    U64 mLine = 1;
+    U64 mTokenLine = 1;
+};
+
+}  // namespace capture
