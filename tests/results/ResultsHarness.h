@@ -1,0 +1,88 @@
+// A real analyzer on the real host with its results store filled directly from small frame
+// tables, for the frame-text and export tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/AnalyzerTypes.h"
+#include "host/Session.h"
+#include "plugin/QuobeSPIAnalyzer.h"
+
+namespace results_test {
+
+// One frame of a table: the MOSI word, the MISO word and the flags (0x81 marks the error
+// frame of a skipped ENABLE period).
+struct FrameSpec {
+    U64 mosi = 0;
+    U64 miso = 0;
+    U8 flags = 0;
+};
+
+inline constexpr U8 kErrorFlags = 0x81;
+inline FrameSpec ErrorFrame() {
+    return {0, 0, kErrorFlags};
+}
+
+using Packet = std::vector<FrameSpec>;
+
+// The data lines that the settings name.
+enum class Lines { Both, MosiOnly, MisoOnly, Neither };
+
+struct CaptureSetup {
+    Lines lines = Lines::Both;
+    U32 bits_per_transfer = 8;
+    U32 sample_rate = 1'000'000;
+    U64 trigger_sample = 0;
+    // Frame k starts at first_sample + k * frame_spacing.
+    U64 first_sample = 100;
+    U64 frame_spacing = 16;
+};
+
+class ResultsHarness {
+  public:
+    explicit ResultsHarness(const CaptureSetup& setup = {});
+    ~ResultsHarness();
+
+    QuobeSPIAnalyzerResults& Results() { return *analyzer_.results; }
+    QuobeSPIAnalyzerSettings& Settings() { return *analyzer_.settings; }
+
+    // Adds the frames and commits them as one packet; returns the packet's id.
+    U64 AddPacket(const Packet& frames);
+    // Adds frames that no packet holds (the open packet is never committed).
+    void AddFramesInNoPacket(const Packet& frames);
+
+    // Runs WriteExportFile into a fresh file and returns the file's bytes.
+    std::string Export(DisplayBase display_base = Hexadecimal);
+    // Every progress report of the exports so far, in order.
+    const std::vector<std::pair<U64, U64>>& ProgressReports() const { return progress_; }
+    // The progress check that reports `completed` == index answers "cancel".
+    void CancelAtProgress(U64 index) { cancel_at_ = index; }
+    std::filesystem::path ExportPath() const { return export_path_; }
+
+  private:
+    void AddFrame(const FrameSpec& row);
+
+    CaptureSetup setup_;
+    QuobeSPIAnalyzer analyzer_;
+    host::Session session_;
+    U64 next_frame_ = 0;
+    std::vector<std::pair<U64, U64>> progress_;
+    U64 cancel_at_ = ~U64{0};
+    std::filesystem::path export_path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// Splits a transcript at its line feeds; the text before the first line feed (always empty
+// in a transcript) is dropped.
+std::vector<std::string> TranscriptLines(const std::string& transcript);
+
+// Compares `actual` byte for byte with tests/results/golden/`name`. With the environment
+// variable QUOBE_UPDATE_GOLDEN=1 the golden file is written from `actual` instead, for review
+// in the diff.
+void ExpectMatchesGolden(const std::string& actual, const std::string& name);
+
+}  // namespace results_test
