@@ -131,7 +131,10 @@ class VcdSource : public CaptureSource {
     }
 
     void ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) override {
-        if (!Run(&capture, &stop)) return;
+        mTokens.SetBeforeRead([this, &capture] { capture.PublishSamples(mSample); });
+        const bool finished = Run(&capture, &stop);
+        mTokens.SetBeforeRead({});
+        if (!finished) return;
         Flush(&capture);
         capture.Finish(mAnyTime ? mSample + 1 : 1);
     }
@@ -255,9 +258,9 @@ U64 VcdSource::SampleOfTime(std::string_view word) {
 
 bool VcdSource::Run(host::Capture* capture, const std::atomic<bool>* stop) {
     for (;;) {
-        if (capture != nullptr && mTokens.TakeChunkRead()) {
-            capture->PublishSamples(mSample);
-            if (stop->load(std::memory_order_relaxed)) return false;
+        if (capture != nullptr && mTokens.TakeChunkRead() &&
+            stop->load(std::memory_order_relaxed)) {
+            return false;
         }
         const std::string_view word = mTokens.Next();
         if (word.empty()) return true;

@@ -22,6 +22,7 @@ bool VcdTokenizer::ReadMore(size_t keep) {
     std::memmove(mBuffer.data(), mBuffer.data() + keep, kept);
     mPos -= keep;
     mEnd = kept;
+    if (mBeforeRead) mBeforeRead();
     const size_t n =
         mFile.Read(reinterpret_cast<U8*>(mBuffer.data() + kept), mBuffer.size() - kept);
     mEnd += n;

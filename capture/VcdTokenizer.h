@@ -2,6 +2,7 @@
 // by white space (and control characters); each word knows the line it is on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,10 @@ class VcdTokenizer {
     std::string_view Next();
     // The line of the word that Next() returned last (from 1).
     U64 Line() const { return mTokenLine; }
-    // True once after each chunk read from the file, to publish what it held.
+    // Called before each read from the file after the first, so that what the words so
+    // far told can be published before the reader waits for more (a pipe).
+    void SetBeforeRead(std::function<void()> hook) { mBeforeRead = std::move(hook); }
+    // True once after each chunk read from the file.
     bool TakeChunkRead() {
         const bool read = mChunkRead;
         mChunkRead = false;
@@ -33,6 +37,7 @@ class VcdTokenizer {
     bool ReadMore(size_t keep);
 
     InputFile mFile;
+    std::function<void()> mBeforeRead;
     std::vector<char> mBuffer;
     size_t mPos = 0;
     size_t mEnd = 0;

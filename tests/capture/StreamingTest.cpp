@@ -1,0 +1,194 @@
+// Streaming: a capture that is still being read is published chunk by chunk, so a reader
+// on another thread works on it before the file has ended; later errors reach both the
+// capture and Join().
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+#include "TestFiles.h"
+#include "capture/CaptureReader.h"
+#include "capture/CaptureWriter.h"
+
+namespace capture_test {
+namespace {
+
+using capture::CaptureStream;
+
+// Writes `first` to a named pipe, waits for `go`, then writes `second` and closes it.
+class PipeWriter {
+  public:
+    PipeWriter(const std::string& path, std::string first, std::string second)
+        : mThread([this, path, first = std::move(first), second = std::move(second)] {
+              const int fd = ::open(path.c_str(), O_WRONLY);
+              Put(fd, first);
+              mGo.get_future().wait();
+              Put(fd, second);
+              ::close(fd);
+          }) {}
+    ~PipeWriter() { mThread.join(); }
+    void Go() { mGo.set_value(); }
+
+  private:
+    static void Put(int fd, const std::string& bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) return;
+            done += static_cast<size_t>(n);
+        }
+    }
+    std::promise<void> mGo;
+    std::thread mThread;
+};
+
+// Waits until the capture holds at least `samples` samples or is finished.
+void WaitForSamples(const host::Capture& capture, U64 samples) {
+    while (!capture.Finished() && capture.KnownSamples() < samples) {
+        capture.WaitForMore(0, capture.Edges(0).Published(), capture.KnownSamples(), nullptr);
+    }
+}
+
+capture::ReadOptions Raw() {
+    capture::ReadOptions options;
+    options.rate = 1'000'000;
+    options.unitsize = 1;
+    return options;
+}
+
+TEST(Streaming, RawSamplesFromAPipeArePublishedBeforeThePipeEnds) {
+    ScratchDir dir;
+    const std::string path = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string first = RandomBytes(3'000'000, 21, 100);
+    const std::string second = RandomBytes(2'000'000, 22, 100);
+    PipeWriter writer(path, first, second);
+
+    CaptureStream stream(path, Raw());
+    const auto capture = stream.Capture();
+    WaitForSamples(*capture, first.size());
+    EXPECT_FALSE(capture->Finished());
+    EXPECT_EQ(capture->KnownSamples(), first.size());
+    std::vector<U64> so_far = DecodeBit(first, 1, 3).transitions;
+    EXPECT_EQ(Transitions(*capture, 3), so_far);
+
+    writer.Go();
+    stream.Join();
+    ASSERT_TRUE(capture->Finished());
+    EXPECT_EQ(capture->SampleCount(), first.size() + second.size());
+    EXPECT_EQ(Transitions(*capture, 3), DecodeBit(first + second, 1, 3).transitions);
+}
+
+TEST(Streaming, VcdFromAPipeIsPublishedBeforeThePipeEnds) {
+    ScratchDir dir;
+    const std::string path = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string first =
+        "$timescale 1 us $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 0!\n#5 1!\n#9 "
+        "0!\n#12 1!\n";
+    PipeWriter writer(path, first, "#20 0!\n#30\n");
+
+    capture::ReadOptions options;
+    options.format = capture::Format::Vcd;
+    CaptureStream stream(path, options);
+    const auto capture = stream.Capture();
+    WaitForSamples(*capture, 12);
+    EXPECT_FALSE(capture->Finished());
+    EXPECT_EQ(Transitions(*capture, 0), (std::vector<U64>{5, 9}));  // #12 may still change
+
+    writer.Go();
+    stream.Join();
+    EXPECT_EQ(Transitions(*capture, 0), (std::vector<U64>{5, 9, 12, 20}));
+    EXPECT_EQ(capture->SampleCount(), 31u);
+}
+
+TEST(Streaming, AReaderThreadFollowsTheCaptureToItsEnd) {
+    ScratchDir dir;
+    const std::string samples = RandomBytes(6'000'000, 31, 40);
+    std::vector<host::LineSpec> specs;
+    for (U32 bit = 0; bit < 8; ++bit) {
+        const BitLine line = DecodeBit(samples, 1, bit);
+        specs.push_back({"D" + std::to_string(bit), line.initial, line.transitions});
+    }
+    const auto original = host::MakeCapture(8'000'000, samples.size(), specs);
+    const std::string path = dir.File("big.sr");
+    capture::SigrokWriteOptions write_options;
+    write_options.chunk_bytes = 1'000'000;
+    capture::WriteSigrok(path, *original, write_options);
+
+    CaptureStream stream(path, {});
+    const auto capture = stream.Capture();
+    std::vector<U64> seen;
+    std::thread follower([&] {
+        // Takes each edge as it is published, as a decoder's cursor does.
+        const host::EdgeStore& edges = capture->Edges(5);
+        for (;;) {
+            const U64 published = edges.Published();
+            while (seen.size() < published) seen.push_back(edges.At(seen.size()));
+            if (capture->Finished() && seen.size() == edges.Published()) break;
+            capture->WaitForMore(5, seen.size(), capture->KnownSamples(), nullptr);
+        }
+    });
+    follower.join();
+    stream.Join();
+    EXPECT_EQ(seen, specs[5].transitions);
+    EXPECT_EQ(capture->FailureMessage(), "");
+}
+
+TEST(Streaming, AnErrorAfterTheHeaderFailsTheCaptureAndComesOutOfJoin) {
+    ScratchDir dir;
+    const std::string good(100'000, '\0');
+    std::string bad = RandomBytes(100'000, 3, 1);
+    const std::string path = dir.File("late.sr");
+    WriteZip(path, {{"metadata", SigrokMetadata({{"capturefile", "logic-1"},
+                                                 {"samplerate", "1 MHz"},
+                                                 {"unitsize", "1"},
+                                                 {"probe1", "A"}})},
+                    {"logic-1-1", good},
+                    {"logic-1-2", bad, false}});
+    // Damage the stored second chunk: its CRC no longer matches.
+    std::string zip = ReadFile(path);
+    const size_t at = zip.rfind(bad.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    zip[at + 500] = static_cast<char>(zip[at + 500] ^ 1);
+    WriteFile(path, zip);
+
+    CaptureStream stream(path, {});
+    const std::exception_ptr error = stream.Wait();
+    ASSERT_TRUE(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const capture::CaptureError& e) {
+        EXPECT_EQ(e.Kind(), capture::ErrorKind::Malformed);
+        EXPECT_STREQ(e.what(), "sample chunk logic-1-2 is corrupt: CRC error");
+        EXPECT_EQ(stream.Capture()->FailureMessage(), e.what());
+    }
+    EXPECT_TRUE(stream.Capture()->Finished());
+    EXPECT_THROW(stream.Join(), capture::CaptureError);
+}
+
+TEST(Streaming, HeaderErrorsComeFromTheConstructor) {
+    ScratchDir dir;
+    EXPECT_THROW(CaptureStream(dir.File("missing.vcd"), {}), capture::CaptureError);
+    WriteFile(dir.File("bad.vcd"), "$timescale 3 ns $end\n");
+    EXPECT_THROW(CaptureStream(dir.File("bad.vcd"), {}), capture::CaptureError);
+}
+
+TEST(Streaming, StopEndsReadingWithAFailedCapture) {
+    ScratchDir dir;
+    const std::string path = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    PipeWriter writer(path, std::string(1000, '\1'), std::string(1000, '\0'));
+    CaptureStream stream(path, Raw());
+    WaitForSamples(*stream.Capture(), 1000);
+    stream.Stop();
+    writer.Go();
+    stream.Join();  // stopping is no error
+    EXPECT_TRUE(stream.Capture()->Finished());
+    EXPECT_EQ(stream.Capture()->FailureMessage(), "reading was stopped");
+}
+
+}  // namespace
+}  // namespace capture_test
