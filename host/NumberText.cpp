@@ -77,7 +77,7 @@ void AnalyzerHelpers::GetTimeString(U64 sample, U64 trigger_sample, U32 sample_r
     const bool negative = sample < trigger_sample;
     const U128 distance = negative ? trigger_sample - sample : sample - trigger_sample;
     // Rounded to the nearest unit of 10^-D s, halves away from zero.
-    const U128 units = (distance * scale * 2 + sample_rate_hz) / (2 * sample_rate_hz);
+    const U128 units = (distance * scale * 2 + sample_rate_hz) / (U128{2} * sample_rate_hz);
     const U128 whole = units / scale;
     const U128 fraction = units % scale;
 
