@@ -9,7 +9,7 @@
 class QuobeSPIAnalyzerSettings;
 
 class SpiTrafficSimulator {
-public:
+  public:
     SpiTrafficSimulator();
     ~SpiTrafficSimulator();
 
@@ -19,10 +19,12 @@ public:
     // where `channels` points and returns their number.
     U32 FillToSample(U64 target_sample, U32 sample_rate, SimulationChannelDescriptor** channels);
 
-private:
+  private:
     void EmitTransaction();
     void EmitWordLeadingEdge(U64 mosi_value, U64 miso_value);
     void EmitWordTrailingEdge(U64 mosi_value, U64 miso_value);
+    // Brings the data lines low where the word's last bit period ends, then rests.
+    void EndWord();
     // Moves every line forward by `half_periods` of the clock.
     void Advance(double half_periods);
 

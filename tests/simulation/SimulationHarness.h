@@ -1,0 +1,103 @@
+// Runs the real simulator through the analyzer's FillSimulationData on the real host layer,
+// and offers the expected-timeline arithmetic that the tests compare against: a time in
+// half periods of the simulated clock lands on round(time * samples per half period),
+// halves away from zero, counted from the start of the simulated lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/AnalyzerTypes.h"
+#include "host/Capture.h"
+#include "host/Session.h"
+#include "host/SimulationChannelDescriptor.h"
+#include "plugin/QuobeSPIAnalyzer.h"
+
+namespace simulation_test {
+
+// Capture line indexes that the settings give the four SPI lines.
+inline constexpr U32 kMosiLine = 0;
+inline constexpr U32 kMisoLine = 1;
+inline constexpr U32 kClockLine = 2;
+inline constexpr U32 kEnableLine = 3;
+
+inline constexpr U32 kStandardRate = 10'000'000;
+
+struct Options {
+    bool use_mosi = true;
+    bool use_miso = true;
+    bool use_enable = true;
+    BitState clock_inactive_level = BIT_LOW;
+    DataValidEdge data_valid_edge = LEADING_EDGE;
+    U32 bits_per_transfer = 8;
+    ShiftOrder shift_order = MSB_FIRST;
+    BitState enable_active_level = BIT_LOW;
+    U32 simulation_rate = kStandardRate;
+};
+
+// Writes the options into a settings record.
+void ApplyOptions(const Options& options, QuobeSPIAnalyzerSettings& settings);
+
+// One analyzer with a host session that gives it its simulation sample rate.
+class Simulation {
+  public:
+    explicit Simulation(const Options& options);
+
+    // FillSimulationData(target, simulation rate) as the host asks for it.
+    U32 Fill(U64 target_sample);
+    // The same with the sample rate that the host passes along with the target.
+    U32 Fill(U64 target_sample, U32 sample_rate);
+
+    // The line of the array whose channel is the capture line `line`; null when absent.
+    const SimulationChannelDescriptor* Line(U32 line) const;
+    // Transitions of the line, empty when absent.
+    std::vector<U64> Transitions(U32 line) const;
+    U64 ClockSample() const;
+
+    // The simulated lines as a capture, one line per SPI line at its capture index (lines
+    // not simulated are flat), ending where the lines stand now.
+    std::shared_ptr<host::Capture> ToCapture() const;
+
+    QuobeSPIAnalyzer analyzer;
+    host::Session session;
+    Options options;
+    SimulationChannelDescriptor* array = nullptr;
+    U32 count = 0;
+};
+
+// Samples per half period of the simulated clock at `rate`: the clock runs at rate / 10.
+double SamplesPerHalfPeriod(U32 rate);
+// Sample of a time given in half periods since the start of the simulated lines.
+U64 SampleAt(double half_periods, U32 rate = kStandardRate);
+std::vector<U64> SamplesAt(const std::vector<double>& half_periods, U32 rate = kStandardRate);
+
+// Times of the clock edges of words beginning at `word_starts`, `bits` pulses each: with
+// data valid on the leading edge the pulse of bit i spans start+i+0.5 to start+i+1, with
+// data valid on the trailing edge start+i to start+i+0.5.
+std::vector<double> ClockEdgeTimes(const std::vector<double>& word_starts, U32 bits,
+                                   DataValidEdge edge);
+
+// The transitions of `transitions` below `limit`.
+std::vector<U64> Below(const std::vector<U64>& transitions, U64 limit);
+
+// Level of a simulated line at `sample`.
+BitState LevelAt(const SimulationChannelDescriptor& line, U64 sample);
+
+// Words read back from a data line at the clock's sampling edges (leading edges with data
+// valid on the leading edge, trailing edges otherwise), `bits` edges to a word.
+std::vector<U64> SampleWords(const SimulationChannelDescriptor& data,
+                             const SimulationChannelDescriptor& clock, DataValidEdge edge, U32 bits,
+                             ShiftOrder order);
+
+// Names parameterised cases after their `name` field.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& case_info) const {
+        return case_info.param.name;
+    }
+};
+
+}  // namespace simulation_test
