@@ -114,6 +114,15 @@ struct CaseName {
     }
 };
 
+// Prints a test case by its name in test output.
+template <class Case>
+requires requires(const Case& c) {
+    std::string(c.name);
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Markers of one type at the given samples.
 std::vector<MarkerRecord> Markers(MarkerType type, const std::vector<U64>& samples);
 
