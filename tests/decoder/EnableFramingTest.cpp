@@ -8,6 +8,9 @@
 namespace decoder_test {
 namespace {
 
+// Cases are printed by name (see DecoderHarness.h).
+using decoder_test::PrintTo;
+
 // CPOL 0, 2-bit words, MOSI only. The first ENABLE period begins at 100 and ends at
 // `enable_end`; its word has clock edges 110 (rising), 120, 130, 140 and MOSI 1 then 0. A
 // second period from 200 to 290 holds one more word, 210 to 240, with MOSI 0.

@@ -12,6 +12,9 @@
 namespace decoder_test {
 namespace {
 
+// Cases are printed by name (see DecoderHarness.h).
+using decoder_test::PrintTo;
+
 const std::string kSpiDumps = std::string(QUOBE_SHARED_DIR) + "/captures/sigrok-dumps/spi/";
 
 struct RealCase {

@@ -8,6 +8,9 @@
 namespace decoder_test {
 namespace {
 
+// Cases are printed by name (see DecoderHarness.h).
+using decoder_test::PrintTo;
+
 struct ModeCase {
     const char* name;
     BitState clock_inactive_level;

@@ -7,6 +7,9 @@
 namespace decoder_test {
 namespace {
 
+// Cases are printed by name (see DecoderHarness.h).
+using decoder_test::PrintTo;
+
 // CPOL 0, CPHA 0, 2-bit words, MSB first, MOSI only. ENABLE is active from 100 to 190; the
 // clock rises at 110, 130, 150, 170 and falls at 120, 140, 160, 180; MOSI is high until 125.
 Options ExampleOptions(BitState enable_active) {
