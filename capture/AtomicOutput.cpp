@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -42,9 +43,19 @@ void SyncPath(const std::string& path) {
     if (result != 0) ThrowSystemError("write failed", error);
 }
 
+// A symbolic link is written through: the file it points to is replaced, the link stays.
+std::string ResolveLink(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    return real ? std::string(real.get()) : path;
+}
+
 }  // namespace
 
-AtomicOutput::AtomicOutput(const std::string& target, bool seekable) : mTarget(target) {
+AtomicOutput::AtomicOutput(const std::string& path, bool seekable) : mTarget(ResolveLink(path)) {
+    const std::string& target = mTarget;
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) throw CaptureError(ErrorKind::Io, "is a directory");

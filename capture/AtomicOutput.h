@@ -1,7 +1,8 @@
 // An output file that appears only when it is complete. A regular file (or a new one) is
 // written to a temporary file beside it and renamed over it by Commit(), so a failure
 // never leaves a half-written file where a good one was; the temporary file is removed
-// when the object goes without Commit(). A target that exists and is not a regular file
+// when the object goes without Commit(). A symbolic link is written through (the file it
+// points to is replaced). A target that exists and is not a regular file
 // (a device such as /dev/null, a pipe) is written directly. Failures are CaptureError(Io)
 // with the system's reason.
 #pragma once
@@ -14,7 +15,7 @@ class AtomicOutput {
   public:
     // With `seekable`, the output is a regular file that a library may rewrite by its
     // path (Path()); a direct target then gets a copy of it at Commit().
-    AtomicOutput(const std::string& target, bool seekable);
+    AtomicOutput(const std::string& path, bool seekable);
     ~AtomicOutput();
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;

@@ -75,7 +75,8 @@ class CaptureStream {
   public:
     CaptureStream(const std::string& path, const ReadOptions& options,
                   WarningCallback warnings = {});
-    // Stops reading early if it is still going and waits for the thread.
+    // Stops reading early if it is still going and waits for the thread (a thread that
+    // waits on a pipe ends when the pipe gives more data or closes).
     ~CaptureStream();
     CaptureStream(const CaptureStream&) = delete;
     CaptureStream& operator=(const CaptureStream&) = delete;

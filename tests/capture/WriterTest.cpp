@@ -2,6 +2,7 @@
 // trips through the readers, and failures that leave no half-written file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <random>
@@ -224,6 +225,18 @@ TEST(CaptureWriter, ReplacingAFileKeepsItsModeAndDevicesAreWrittenDirectly) {
         ExpectSameCapture(*capture, *capture::ReadCapture(path, {}));
     }
     EXPECT_EQ(dir.List().size(), 2u);
+
+    // Through a symbolic link: the file it points to gets the capture, the link stays.
+    const std::string link = dir.File("link.vcd");
+    ASSERT_EQ(::symlink(dir.File("mode.vcd").c_str(), link.c_str()), 0);
+    const auto other = RandomCapture(100'000, 500, 1, 3);
+    capture::WriteVcd(link, *other);
+    struct stat link_stat {};
+    ASSERT_EQ(::lstat(link.c_str(), &link_stat), 0);
+    EXPECT_TRUE(S_ISLNK(link_stat.st_mode));
+    ExpectSameCapture(*other, *capture::ReadCapture(dir.File("mode.vcd"), {}));
+    EXPECT_EQ(dir.List().size(), 3u);
+
     capture::WriteVcd("/dev/null", *capture);
     capture::WriteSigrok("/dev/null", *capture);
     struct stat null {};
