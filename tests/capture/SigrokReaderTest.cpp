@@ -141,12 +141,14 @@ TEST(SigrokReader, SparseProbesAreTheLinesInProbeOrder) {
                                           {"unitsize", "2"},
                                           {"probe13", "CS#"},
                                           {"probe3", "CLK"},
-                                          {"probe10", "MOSI"}},
+                                          {"probe10", "MOSI"},
+                                          {"probe16", ""}},
                                          {{"logic-1-1", samples}});
     const auto capture = ReadCapture(path, {});
-    EXPECT_EQ(LineNames(*capture), (std::vector<std::string>{"CLK", "MOSI", "CS#"}));
-    const U32 bits[] = {2, 9, 12};
-    for (U32 line = 0; line < 3; ++line) {
+    // A probe without a name is named by its 0-based index, as the analyzers number them.
+    EXPECT_EQ(LineNames(*capture), (std::vector<std::string>{"CLK", "MOSI", "CS#", "15"}));
+    const U32 bits[] = {2, 9, 12, 15};
+    for (U32 line = 0; line < 4; ++line) {
         const BitLine expected = DecodeBit(samples, 2, bits[line]);
         EXPECT_EQ(capture->InitialLevel(line), expected.initial);
         EXPECT_EQ(Transitions(*capture, line), expected.transitions);

@@ -51,6 +51,7 @@ TEST(VcdReader, TimestampsAreSamplesAndTheLastOneIsTheLastSample) {
                                  "#10\n1!\n0#a\n"
                                  "#20\n0!\n0\"\n"
                                  "#20\n1\"\n"  // same time again: back to high, no change
+                                 "#30\n$dumpoff\n0!\n0\"\n$end\n$dumpon\n0!\n1\"\n$end\n"
                                  "#35\n");
     EXPECT_EQ(capture->SampleRate(), 1'000'000'000u);
     EXPECT_EQ(capture->SampleCount(), 36u);
