@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,8 +18,9 @@
 namespace {
 
 struct ExportFile {
-    std::string target;
-    std::string temporary;  // empty when written directly
+    std::string target;       // the name as given, for messages
+    std::string destination;  // the file that the temporary file replaces
+    std::string temporary;    // empty when written directly
     std::FILE* stream = nullptr;
     bool owns_stream = true;
     int error = 0;  // first errno met, 0 while all is well
@@ -50,6 +52,7 @@ std::string BaseName(const std::string& path) {
 void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
     (void)is_binary;  // bytes are written as given on this platform
     const std::string target = file_name ? file_name : "";
+    if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) scope->BeginExport();
     if (target.empty()) {
         Report("(no file name)", "no export file name given");
         return nullptr;
@@ -79,7 +82,18 @@ void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
         return file;
     }
 
-    std::string pattern = DirectoryOf(target) + "/." + BaseName(target) + ".XXXXXX";
+    // A symbolic link is followed, so that the file it names is replaced and the link stays.
+    file->destination = target;
+    struct stat link_st {};
+    if (exists && ::lstat(target.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
+        if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+            file->destination = resolved;
+            std::free(resolved);
+        }
+    }
+
+    std::string pattern =
+        DirectoryOf(file->destination) + "/." + BaseName(file->destination) + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         Report(target, std::strerror(errno));
@@ -120,7 +134,7 @@ void AnalyzerHelpers::EndFile(void* file) {
     if (!f->temporary.empty()) {
         if (f->error != 0 || discard) {
             ::unlink(f->temporary.c_str());
-        } else if (std::rename(f->temporary.c_str(), f->target.c_str()) != 0) {
+        } else if (std::rename(f->temporary.c_str(), f->destination.c_str()) != 0) {
             f->error = errno;
             ::unlink(f->temporary.c_str());
         }

@@ -32,6 +32,9 @@ public:
     // which the application asks for when the user interrupts an export.
     void SetDiscardCancelledExports(bool discard) { mDiscardCancelled = discard; }
     void MarkExportCancelled() { mExportCancelled = true; }
+    // A new export file starts (StartFile): a cancel belongs to the export it happened in,
+    // so a later export in the same scope is written as usual.
+    void BeginExport() { mExportCancelled = false; }
     bool ShouldDiscardExport() const { return mDiscardCancelled && mExportCancelled; }
     bool ExportCancelled() const { return mExportCancelled; }
 

@@ -178,8 +178,8 @@ bool SimpleArchive::operator>>(char const*& data) {
             return false;
         }
     }
-    mLastText = std::move(text);
-    data = mLastText.c_str();
+    mTexts.push_back(std::move(text));
+    data = mTexts.back().c_str();
     return true;
 }
 

@@ -9,6 +9,7 @@
 // extraction operator answer false and leaves its target unchanged.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "host/AnalyzerTypes.h"
@@ -52,5 +53,6 @@ private:
     std::string mWritten;
     std::string mReading;
     std::size_t mPosition = 0;
-    std::string mLastText;  // storage behind the last text read
+    // Storage behind every text read; a deque keeps earlier texts in place as it grows.
+    std::deque<std::string> mTexts;
 };

@@ -1,0 +1,274 @@
+// SimpleArchive: every kind of item survives a round trip, the text is safe to paste into
+// a shell or a JSON file, and reading answers false, leaving its target as it was, on a
+// missing or malformed item.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "host/SimpleArchive.h"
+
+namespace {
+
+// The written text: printable ASCII without blanks, quotes or backslashes.
+void ExpectShellAndJsonSafe(const std::string& text) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u > 0x20 && u < 0x7F && c != '"' && c != '\'' && c != '\\' && c != '`')
+            << "character " << int(u) << " in " << text;
+    }
+}
+
+TEST(SimpleArchive, EveryKindRoundTrips) {
+    constexpr U64 kU64Max = std::numeric_limits<U64>::max();
+    const char* texts[] = {"QuobeSPIAnalyzer", "",
+                           "with blank",       "quote\"s 'and' \\ back`",
+                           "100% ,comma;",     "\xC3\xA9t\xC3\xA9\x7F\x01\n\t"};
+    Channel channels[] = {UndefinedChannel(),  Channel(0, 2),       Channel(0, 0),
+                          Channel(~U64{0}, 0), Channel(0, ~U32{0}), Channel(12345678901ull, 7)};
+    const double doubles[] = {0.0,
+                              -0.0,
+                              0.1,
+                              1.0 / 3.0,
+                              -2.5e300,
+                              std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::infinity()};
+
+    SimpleArchive out;
+    out << U64{0};
+    out << kU64Max;
+    out << U32{8};
+    out << std::numeric_limits<U32>::max();
+    out << std::numeric_limits<S64>::min();
+    out << std::numeric_limits<S64>::max();
+    out << S32{-3};
+    out << std::numeric_limits<S32>::min();
+    out << true;
+    out << false;
+    for (double d : doubles) out << d;
+    for (const char* t : texts) out << t;
+    for (Channel& c : channels) out << c;
+    const std::string text = out.GetString();
+    ExpectShellAndJsonSafe(text);
+
+    SimpleArchive in;
+    in.SetString(text.c_str());
+    U64 u64 = 1;
+    U32 u32 = 1;
+    S64 s64 = 1;
+    S32 s32 = 1;
+    bool flag = false;
+    EXPECT_TRUE(in >> u64);
+    EXPECT_EQ(u64, 0u);
+    EXPECT_TRUE(in >> u64);
+    EXPECT_EQ(u64, kU64Max);
+    EXPECT_TRUE(in >> u32);
+    EXPECT_EQ(u32, 8u);
+    EXPECT_TRUE(in >> u32);
+    EXPECT_EQ(u32, std::numeric_limits<U32>::max());
+    EXPECT_TRUE(in >> s64);
+    EXPECT_EQ(s64, std::numeric_limits<S64>::min());
+    EXPECT_TRUE(in >> s64);
+    EXPECT_EQ(s64, std::numeric_limits<S64>::max());
+    EXPECT_TRUE(in >> s32);
+    EXPECT_EQ(s32, -3);
+    EXPECT_TRUE(in >> s32);
+    EXPECT_EQ(s32, std::numeric_limits<S32>::min());
+    EXPECT_TRUE(in >> flag);
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(in >> flag);
+    EXPECT_FALSE(flag);
+    for (double d : doubles) {
+        double read = 42.0;
+        EXPECT_TRUE(in >> read);
+        EXPECT_EQ(read, d);
+        EXPECT_EQ(std::signbit(read), std::signbit(d));
+    }
+    for (const char* t : texts) {
+        const char* read = nullptr;
+        EXPECT_TRUE(in >> read);
+        ASSERT_NE(read, nullptr);
+        EXPECT_STREQ(read, t);
+    }
+    for (const Channel& c : channels) {
+        Channel read(5, 5);
+        EXPECT_TRUE(in >> read);
+        EXPECT_EQ(read, c);
+    }
+}
+
+TEST(SimpleArchive, NotANumberRoundTrips) {
+    SimpleArchive out;
+    out << std::numeric_limits<double>::quiet_NaN();
+    SimpleArchive in;
+    in.SetString(out.GetString());
+    double read = 0.0;
+    EXPECT_TRUE(in >> read);
+    EXPECT_TRUE(std::isnan(read));
+}
+
+// The settings string's numbers are written signed and read unsigned.
+TEST(SimpleArchive, SignedSmallNumbersReadAsUnsigned) {
+    SimpleArchive out;
+    out << S32{0};
+    out << S32{1};
+    out << S32{-1};
+    SimpleArchive in;
+    in.SetString(out.GetString());
+    U32 value = 7;
+    EXPECT_TRUE(in >> value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(in >> value);
+    EXPECT_EQ(value, 1u);
+    EXPECT_FALSE(in >> value);
+    EXPECT_EQ(value, 1u);
+}
+
+TEST(SimpleArchive, ReadingPastTheEndAnswersFalseAndKeepsTargets) {
+    SimpleArchive out;
+    out << U32{5};
+    SimpleArchive in;
+    in.SetString(out.GetString());
+    U32 first = 0;
+    ASSERT_TRUE(in >> first);
+
+    U64 u64 = 11;
+    U32 u32 = 12;
+    S64 s64 = 13;
+    S32 s32 = 14;
+    bool flag = true;
+    double d = 1.5;
+    const char* text = "unchanged";
+    Channel channel(3, 4);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(in >> u64);
+        EXPECT_FALSE(in >> u32);
+        EXPECT_FALSE(in >> s64);
+        EXPECT_FALSE(in >> s32);
+        EXPECT_FALSE(in >> flag);
+        EXPECT_FALSE(in >> d);
+        EXPECT_FALSE(in >> text);
+        EXPECT_FALSE(in >> channel);
+    }
+    EXPECT_EQ(u64, 11u);
+    EXPECT_EQ(u32, 12u);
+    EXPECT_EQ(s64, 13);
+    EXPECT_EQ(s32, 14);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(d, 1.5);
+    EXPECT_STREQ(text, "unchanged");
+    EXPECT_EQ(channel, Channel(3, 4));
+}
+
+TEST(SimpleArchive, EmptyOrMissingStringHoldsNoItem) {
+    for (const char* source : {static_cast<const char*>(nullptr), ""}) {
+        SimpleArchive in;
+        in.SetString(source);
+        const char* text = "unchanged";
+        EXPECT_FALSE(in >> text);
+        EXPECT_STREQ(text, "unchanged");
+    }
+}
+
+// Reads the single item of `source` into a target of type T that holds `before`.
+template <typename T>
+bool ReadsAs(const char* source, T before) {
+    // An exact-size copy, so that a read past its end is caught by the address sanitizer.
+    const std::size_t length = std::strlen(source);
+    auto exact = std::make_unique<char[]>(length + 1);
+    std::memcpy(exact.get(), source, length + 1);
+    SimpleArchive in;
+    in.SetString(exact.get());
+    T target = before;
+    const bool ok = in >> target;
+    EXPECT_TRUE(ok || target == before) << "target changed by a failed read of " << source;
+    return ok;
+}
+
+TEST(SimpleArchive, MalformedItemsAnswerFalse) {
+    const char* unsigned_bad[] = {"abc",
+                                  "-1",
+                                  "+5",
+                                  " 5",
+                                  "5 ",
+                                  "0x10",
+                                  "1.5",
+                                  "1e3",
+                                  "",
+                                  "5a",
+                                  "4294967296",
+                                  "18446744073709551616",
+                                  "99999999999999999999999999"};
+    for (const char* s : unsigned_bad) {
+        EXPECT_FALSE(ReadsAs<U32>(s, 77)) << s;
+    }
+    EXPECT_FALSE(ReadsAs<U64>("18446744073709551616", 77));
+    EXPECT_FALSE(ReadsAs<U64>("-1", 77));
+    EXPECT_FALSE(ReadsAs<S32>("2147483648", 77));
+    EXPECT_FALSE(ReadsAs<S32>("-2147483649", 77));
+    EXPECT_FALSE(ReadsAs<S32>("--1", 77));
+    EXPECT_FALSE(ReadsAs<S64>("9223372036854775808", 77));
+    EXPECT_FALSE(ReadsAs<bool>("2", true));
+    EXPECT_FALSE(ReadsAs<bool>("true", false));
+    for (const char* s : {"1.5", "d", "dx", "d1.5x", "d 1", "s1"}) {
+        EXPECT_FALSE(ReadsAs<double>(s, 42.0)) << s;
+    }
+    for (const char* s :
+         {"x", "S", "abc", "s%", "s%4", "s%G1", "s%4G", "s%00", "sa b", "s\"", "s\\", "sab%"}) {
+        EXPECT_FALSE(ReadsAs<const char*>(s, "unchanged")) << s;
+    }
+    for (const char* s : {"c", "c-1", "c1", "c1.", "c.1", "c-1.2", "c1.2.3", "c1.4294967296",
+                          "C1.2", "c+1.2", "c1. 2", "c18446744073709551616.0", "1.2", "c--"}) {
+        EXPECT_FALSE(ReadsAs<Channel>(s, Channel(9, 9))) << s;
+    }
+}
+
+TEST(SimpleArchive, WellFormedBorderCases) {
+    EXPECT_TRUE(ReadsAs<U32>("4294967295", 0));
+    EXPECT_TRUE(ReadsAs<S32>("-2147483648", 0));
+    EXPECT_TRUE(ReadsAs<const char*>("s", "x"));
+    EXPECT_TRUE(ReadsAs<const char*>("s%41%7e", "x"));
+    EXPECT_TRUE(ReadsAs<Channel>("c0.0", Channel()));
+}
+
+TEST(SimpleArchive, MalformedItemKeepsTheFollowingItemsInPlace) {
+    SimpleArchive in;
+    in.SetString("oops,5,s%zz,sok");
+    U32 value = 0;
+    EXPECT_FALSE(in >> value);
+    EXPECT_TRUE(in >> value);
+    EXPECT_EQ(value, 5u);
+    const char* text = nullptr;
+    EXPECT_FALSE(in >> text);
+    EXPECT_TRUE(in >> text);
+    EXPECT_STREQ(text, "ok");
+}
+
+TEST(SimpleArchive, TextReadPointsAtTheArchivesCopy) {
+    SimpleArchive out;
+    out << "first";
+    out << "second text that is longer than a small string";
+    out << "third";
+    std::string source = out.GetString();
+
+    SimpleArchive in;
+    in.SetString(source.c_str());
+    const char* first = nullptr;
+    const char* second = nullptr;
+    const char* third = nullptr;
+    ASSERT_TRUE(in >> first);
+    ASSERT_TRUE(in >> second);
+    ASSERT_TRUE(in >> third);
+    // The caller's string goes away; every text read stays valid while the archive lives.
+    std::fill(source.begin(), source.end(), 'X');
+    source.clear();
+    source.shrink_to_fit();
+    EXPECT_STREQ(first, "first");
+    EXPECT_STREQ(second, "second text that is longer than a small string");
+    EXPECT_STREQ(third, "third");
+}
+
+}  // namespace
