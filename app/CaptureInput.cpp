@@ -1,0 +1,105 @@
+#include "app/CaptureInput.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <new>
+#include <thread>
+
+#include "app/AppError.h"
+#include "app/Interrupt.h"
+#include "app/Progress.h"
+#include "host/Capture.h"
+
+namespace app {
+
+namespace {
+
+const std::map<std::string, capture::Format> kFormats{
+    {"sr", capture::Format::Sigrok},
+    {"vcd", capture::Format::Vcd},
+    {"raw", capture::Format::Raw},
+};
+
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+[[noreturn]] void ThrowCaptureError(const std::string& path, const capture::CaptureError& e) {
+    throw AppError(e.ExitStatus(), (path == "-" ? "standard input" : path) + ": " + e.what());
+}
+
+}  // namespace
+
+void AddCaptureFlags(CLI::App& command, CaptureFlags& flags) {
+    const std::string group = "Capture file";
+    command.add_option("--rate", flags.rate, "sample rate (raw samples; resamples a VCD)")
+        ->type_name("HZ")
+        ->group(group);
+    command.add_option("--unitsize", flags.unitsize, "bytes per sample of raw samples, 1 to 8")
+        ->type_name("N")
+        ->group(group);
+    command
+        .add_option("--format", flags.format, "capture format (default: by extension or content)")
+        ->transform(CLI::CheckedTransformer(kFormats).description(""))
+        ->type_name("sr|vcd|raw")
+        ->group(group);
+}
+
+CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) : mPath(path) {
+    capture::ReadOptions options;
+    options.rate = flags.rate;
+    options.unitsize = flags.unitsize;
+    options.format = flags.format;
+    const std::string shown = path == "-" ? "standard input" : path;
+    auto warn = [shown](const std::string& message) {
+        std::fprintf(stderr, "quobe-spi: warning: %s: %s\n", shown.c_str(), message.c_str());
+    };
+    try {
+        mStream = std::make_unique<capture::CaptureStream>(path, options, warn);
+    } catch (const capture::CaptureError& e) {
+        ThrowCaptureError(path, e);
+    } catch (const std::bad_alloc&) {
+        ThrowFailure(shown + ": out of memory while reading the capture");
+    }
+}
+
+CaptureInput::~CaptureInput() {
+    // After Ctrl-C a reader that has not ended is waiting for input (a pipe whose writer
+    // lives on); joining it could wait for ever, so the program ends here instead.
+    if (mStream && InterruptRequested() && !mStream->Capture()->Finished()) ExitInterrupted();
+}
+
+const std::shared_ptr<host::Capture>& CaptureInput::Capture() const {
+    return mStream->Capture();
+}
+
+void CaptureInput::WaitUntilRead(ProgressLine& progress) {
+    const host::Capture& capture = *Capture();
+    while (!capture.Finished()) {
+        if (InterruptRequested()) {
+            Stop();
+            throw Interrupted();
+        }
+        progress.ShowCount("reading", capture.KnownSamples());
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    progress.Clear();
+    ThrowIfInterrupted();
+    Finish();
+}
+
+void CaptureInput::Finish() {
+    std::exception_ptr error = mStream->Wait();
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const capture::CaptureError& e) {
+        ThrowCaptureError(mPath, e);
+    }
+}
+
+void CaptureInput::Stop() {
+    mStream->Stop();
+}
+
+}  // namespace app

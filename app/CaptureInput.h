@@ -1,0 +1,58 @@
+// A capture file being read for a command: the reading flags, the stream that reads the
+// file on a thread of its own, and its errors turned into the program's errors with the
+// file's name in front.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "capture/CaptureReader.h"
+#include "host/AnalyzerTypes.h"
+
+namespace CLI {
+class App;
+}
+
+namespace host {
+class Capture;
+}
+
+namespace app {
+
+class ProgressLine;
+
+struct CaptureFlags {
+    std::optional<U32> rate;
+    std::optional<U32> unitsize;
+    std::optional<capture::Format> format;
+};
+
+void AddCaptureFlags(CLI::App& command, CaptureFlags& flags);
+
+class CaptureInput {
+  public:
+    // Opens the file and reads its header; an AppError for a file that cannot be read
+    // (status 1) or is malformed (status 2). Warnings go to standard error.
+    CaptureInput(const std::string& path, const CaptureFlags& flags);
+    ~CaptureInput();
+    CaptureInput(const CaptureInput&) = delete;
+    CaptureInput& operator=(const CaptureInput&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    const std::shared_ptr<host::Capture>& Capture() const;
+
+    // Waits until the whole file is read, showing progress; throws the error that ended
+    // reading early, or Interrupted when the user stops it.
+    void WaitUntilRead(ProgressLine& progress);
+    // Throws the error that ended reading early, if any, once the reader has ended.
+    void Finish();
+    // Asks the reader to stop early.
+    void Stop();
+
+  private:
+    std::string mPath;
+    std::unique_ptr<capture::CaptureStream> mStream;
+};
+
+}  // namespace app

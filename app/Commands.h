@@ -1,0 +1,38 @@
+// The commands of quobe-spi. Each registers its subcommand and flags with the parser and
+// runs when the user chose it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace app {
+
+// What all commands share: the options of the program itself.
+struct AppContext {
+    std::optional<std::string> plugin_path;
+};
+
+class Command {
+  public:
+    virtual ~Command() = default;
+    // The subcommand in the parser; parsed() tells whether the user chose it.
+    CLI::App& Parser() const { return *mParser; }
+    // The exit status.
+    virtual int Run(const AppContext& context) = 0;
+
+  protected:
+    CLI::App* mParser = nullptr;
+};
+
+std::unique_ptr<Command> MakeDecodeCommand(CLI::App& program);
+std::unique_ptr<Command> MakeSimulateCommand(CLI::App& program);
+std::unique_ptr<Command> MakeSettingsCommand(CLI::App& program);
+std::unique_ptr<Command> MakeInfoCommand(CLI::App& program);
+std::unique_ptr<Command> MakeDemoCommand(CLI::App& program);
+
+}  // namespace app

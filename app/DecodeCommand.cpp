@@ -1,0 +1,154 @@
+#include "app/DecodeCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "app/AppError.h"
+#include "app/Interrupt.h"
+#include "app/LineResolver.h"
+#include "app/PluginLoader.h"
+#include "app/Progress.h"
+#include "app/SettingsDriver.h"
+#include "host/Analyzer.h"
+#include "host/AnalyzerResults.h"
+#include "host/Capture.h"
+#include "host/Session.h"
+
+namespace app {
+
+namespace {
+
+const std::map<std::string, DisplayBase> kBases{
+    {"hex", Hexadecimal},
+    {"dec", Decimal},
+    {"bin", Binary},
+    {"ascii", ASCII},
+};
+
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+std::string LineCountText(U32 count) {
+    if (count == 0) return "the capture has no lines";
+    return "the capture has " + std::to_string(count) + (count == 1 ? " line" : " lines") +
+           " (0 to " + std::to_string(count - 1) + ")";
+}
+
+void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
+                        const host::Capture& capture) {
+    if (capture.Finished()) {
+        progress.ShowPercent("decoding", session.Progress(), capture.SampleCount());
+    } else {
+        progress.ShowCount("decoding", session.Progress());
+    }
+}
+
+}  // namespace
+
+void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress) {
+    session.Start();
+    while (session.Running()) {
+        if (InterruptRequested()) {
+            session.RequestStop();
+            input.Stop();
+            break;
+        }
+        ShowDecodeProgress(progress, session, *input.Capture());
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    const bool reached_end = session.Wait();
+    progress.Clear();
+    ThrowIfInterrupted();
+    if (!reached_end) {
+        input.Stop();
+        input.Finish();
+        const std::string why = session.WorkerError();
+        ThrowFailure(input.Path() + ": " +
+                     (why.empty() ? "the analyzer stopped before the end of the capture" : why));
+    }
+    // A reading error ends the worker as the end of data would; it decides the outcome.
+    input.Finish();
+}
+
+namespace {
+
+class DecodeCommand : public Command {
+  public:
+    explicit DecodeCommand(CLI::App& program) {
+        mParser = program.add_subcommand("decode", "Decode a capture as SPI");
+        mParser
+            ->add_option("CAPTURE", mRequest.capture_path,
+                         "capture file: sigrok session (.sr), VCD (.vcd) or raw samples; - reads "
+                         "standard input")
+            ->type_name("")
+            ->required();
+        AddSpiFlags(*mParser, mRequest.spi, true,
+                    "required; CH is a line's name in the capture or its 0-based index");
+        CLI::Option* base =
+            mParser->add_option("--base", mRequest.output.base, "number base (default hex)")
+                ->transform(CLI::CheckedTransformer(kBases).description(""))
+                ->type_name("hex|dec|bin|ascii");
+        CLI::Option* output = mParser->add_option("-o,--output", mRequest.output.target,
+                                                  "output file (default: standard output)");
+        output->type_name("FILE");
+        CLI::Option* frames = mParser->add_flag("--frames", mFrames,
+                                                "one table line per frame instead of the export");
+        CLI::Option* json =
+            mParser->add_flag("--json", mJson, "one JSON object per line and frame");
+        frames->excludes(json);
+        for (CLI::Option* option : {output, base, frames, json}) option->group("Output");
+        AddCaptureFlags(*mParser, mRequest.capture);
+    }
+
+    int Run(const AppContext& context) override {
+        if (!mRequest.spi.clock && !mRequest.spi.settings) {
+            ThrowUsage("decode: give the clock line with --clock CH (or --settings)");
+        }
+        if (mFrames) mRequest.output.form = OutputForm::Frames;
+        if (mJson) mRequest.output.form = OutputForm::Json;
+        if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
+        return RunDecode(mRequest, context);
+    }
+
+  private:
+    DecodeRequest mRequest;
+    bool mFrames = false;
+    bool mJson = false;
+};
+
+}  // namespace
+
+int RunDecode(const DecodeRequest& request, const AppContext& context) {
+    // Declared in the order of need: each goes before what it needs (the session before
+    // the analyzer and the capture, the analyzer before its library).
+    const PluginLibrary plugin(LocatePlugin(context.plugin_path));
+    const AnalyzerHandle analyzer = plugin.CreateAnalyzer();
+    CaptureInput input(request.capture_path, request.capture);
+    const host::Capture& capture = *input.Capture();
+    host::Session session(*analyzer);
+
+    SettingsDriver driver(session.Settings());
+    const LineLookup lookup = [&](const std::string& flag, const std::string& value) {
+        return std::optional<U32>(FindCaptureLine(capture, input.Path(), flag, value));
+    };
+    ConfigureAnalyzer(driver, request.spi, lookup,
+                      LineRange{capture.LineCount(), LineCountText(capture.LineCount())});
+
+    session.SetCapture(input.Capture());
+    ProgressLine progress;
+    DecodeToEnd(session, input, progress);
+
+    const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
+                              driver.LineInUse("MOSI"), driver.LineInUse("MISO")};
+    AnalyzerResults* results = session.Results();
+    if (results == nullptr) ThrowFailure("the analyzer handed the host no results");
+    WriteResults(*results, request.output, frames, progress);
+    return kExitOk;
+}
+
+std::unique_ptr<Command> MakeDecodeCommand(CLI::App& program) {
+    return std::make_unique<DecodeCommand>(program);
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+// decode: the main job. Reads a capture (streaming: the worker decodes while later parts
+// of the file are still being read), runs the analyzer over it on the host's worker
+// thread and writes the analyzer's export, or the frames.
+#pragma once
+
+#include <string>
+
+#include "app/CaptureInput.h"
+#include "app/Commands.h"
+#include "app/Output.h"
+#include "app/SpiOptions.h"
+
+namespace host {
+class Session;
+}
+
+namespace app {
+
+class ProgressLine;
+
+struct DecodeRequest {
+    std::string capture_path;
+    CaptureFlags capture;
+    SpiFlags spi;
+    OutputRequest output;
+};
+
+int RunDecode(const DecodeRequest& request, const AppContext& context);
+
+// Runs the session's worker to the end of the capture while the capture is read, showing
+// progress. Throws Interrupted when the user stops it, and an AppError when reading fails
+// or the worker ends early.
+void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress);
+
+}  // namespace app

@@ -1,0 +1,48 @@
+// What decode writes once the capture is decoded: the analyzer's export (the register
+// transcript with both data lines in use, the CSV table otherwise; the plug-in decides),
+// or one line per frame: its table text (--frames) or a JSON object (--json):
+//   {"index":0,"start":110,"end":140,"time":"0.00000110","packet":0,"mosi":2,"miso":null,"flags":0}
+// `packet` is null for a frame in no packet, `mosi`/`miso` for a line not in use.
+//
+// Every form goes to a file through the host's export files (a temporary file renamed
+// over the target when complete) or to standard output for "-". A file that cannot be
+// written is an error naming it (status 1); an interrupt discards the unfinished file.
+#pragma once
+
+#include <string>
+
+#include "host/AnalyzerTypes.h"
+
+class AnalyzerResults;
+
+namespace app {
+
+class ProgressLine;
+
+enum class OutputForm { Export, Frames, Json };
+
+struct OutputRequest {
+    OutputForm form = OutputForm::Export;
+    std::string target = "-";
+    DisplayBase base = Hexadecimal;
+};
+
+// What the frame lines need besides the results: the capture's timing and the lines the
+// settings use.
+struct FrameContext {
+    U32 sample_rate = 0;
+    U64 trigger_sample = 0;
+    bool mosi_used = false;
+    bool miso_used = false;
+};
+
+void WriteResults(AnalyzerResults& results, const OutputRequest& request,
+                  const FrameContext& context, ProgressLine& progress);
+
+// One frame as the JSON object above, without a line feed.
+std::string FrameJson(AnalyzerResults& results, U64 frame_index, const FrameContext& context);
+
+// One frame's table text, as the plug-in builds it.
+std::string FrameText(AnalyzerResults& results, U64 frame_index, DisplayBase base);
+
+}  // namespace app

@@ -1,0 +1,194 @@
+#include "app/SettingsDriver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "app/AppError.h"
+#include "host/AnalyzerSettingInterface.h"
+#include "host/AnalyzerSettings.h"
+#include "host/HostDiagnostics.h"
+
+namespace app {
+
+namespace {
+
+struct ChooserInfo {
+    std::string_view title;  // the chooser's title in the dialog
+    const char* flag;
+    std::optional<U32> DialogChoice::*line;
+};
+
+constexpr std::array<ChooserInfo, 4> kChoosers{{
+    {"MOSI", "--mosi", &DialogChoice::mosi},
+    {"MISO", "--miso", &DialogChoice::miso},
+    {"Clock", "--clock", &DialogChoice::clock},
+    {"Enable", "--enable", &DialogChoice::enable},
+}};
+
+struct ListInfo {
+    const char* what;
+    const char* flag;
+    std::optional<S64> DialogChoice::*value;
+};
+
+// In the order the plug-in registers its number lists.
+constexpr std::array<ListInfo, 5> kLists{{
+    {"bit order", "--lsb-first", &DialogChoice::shift_order},
+    {"word width", "--bits", &DialogChoice::bits_per_transfer},
+    {"clock polarity", "--cpol", &DialogChoice::clock_inactive_level},
+    {"clock phase", "--cpha", &DialogChoice::data_valid_edge},
+    {"enable polarity", "--enable-active-high", &DialogChoice::enable_active_level},
+}};
+
+std::string NumberText(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18) {
+        return std::to_string(static_cast<long long>(value));
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+// "0 or 1", "1 to 64": the values that a list offers.
+std::string Offered(const AnalyzerSettingInterfaceNumberList& list) {
+    const U32 count = list.GetListboxNumbersCount();
+    if (count == 0) return "nothing";
+    const std::string first = NumberText(list.GetListboxNumber(0));
+    const std::string last = NumberText(list.GetListboxNumber(count - 1));
+    if (count == 1) return first;
+    return first + (count == 2 ? " or " : " to ") + last;
+}
+
+bool Offers(const AnalyzerSettingInterfaceNumberList& list, double value) {
+    for (U32 i = 0; i < list.GetListboxNumbersCount(); ++i) {
+        if (list.GetListboxNumber(i) == value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+AnalyzerSettings& Present(AnalyzerSettings* settings) {
+    if (settings == nullptr) ThrowFailure("the analyzer handed the host no settings");
+    return *settings;
+}
+
+}  // namespace
+
+SettingsDriver::SettingsDriver(AnalyzerSettings* settings) : mSettings(Present(settings)) {
+    std::size_t lists = 0;
+    for (AnalyzerSettingInterface* control : mSettings.GetInterfaces()) {
+        if (control->GetType() == INTERFACE_CHANNEL) {
+            for (std::size_t i = 0; i < kChoosers.size(); ++i) {
+                if (kChoosers[i].title == control->GetTitle()) {
+                    mChoosers[i] = static_cast<AnalyzerSettingInterfaceChannel*>(control);
+                }
+            }
+        } else if (control->GetType() == INTERFACE_NUMBER_LIST && lists < mLists.size()) {
+            mLists[lists++] = static_cast<AnalyzerSettingInterfaceNumberList*>(control);
+        }
+    }
+    for (std::size_t i = 0; i < kChoosers.size(); ++i) {
+        if (mChoosers[i] == nullptr) {
+            ThrowFailure("the analyzer's settings have no \"" + std::string(kChoosers[i].title) +
+                         "\" line chooser");
+        }
+    }
+    if (lists != mLists.size()) {
+        ThrowFailure("the analyzer's settings have " + std::to_string(lists) +
+                     " number lists instead of " + std::to_string(mLists.size()));
+    }
+}
+
+void SettingsDriver::Apply(const DialogChoice& choice) {
+    for (std::size_t i = 0; i < kChoosers.size(); ++i) {
+        const std::optional<U32>& line = choice.*(kChoosers[i].line);
+        AnalyzerSettingInterfaceChannel& chooser = *mChoosers[i];
+        if (!line && !chooser.GetSelectionOfNoneIsAllowed()) {
+            ThrowUsage(std::string("the ") + std::string(kChoosers[i].title) +
+                       " line is required: give " + kChoosers[i].flag);
+        }
+        chooser.SetChannel(line ? Channel(CAPTURE_DEVICE_ID, *line) : UndefinedChannel());
+    }
+    for (std::size_t i = 0; i < kLists.size(); ++i) {
+        const std::optional<S64>& value = choice.*(kLists[i].value);
+        if (!value) continue;
+        AnalyzerSettingInterfaceNumberList& list = *mLists[i];
+        const auto wanted = static_cast<double>(*value);
+        if (!Offers(list, wanted)) {
+            ThrowUsage(std::string(kLists[i].flag) + " " + std::to_string(*value) + ": the " +
+                       kLists[i].what + " must be " + Offered(list));
+        }
+        list.SetNumber(wanted);
+    }
+    ApplyControls("");
+}
+
+void SettingsDriver::ApplyControls(const std::string& origin) {
+    if (mSettings.ApplyInterfaceValues()) return;
+    std::string text = mSettings.GetErrorText();
+    if (text.empty()) text = "the analyzer refused the settings";
+    ThrowUsage(origin.empty() ? text : origin + ": " + text);
+}
+
+void SettingsDriver::Load(const std::string& text, const LineRange& lines,
+                          const std::string& origin) {
+    {
+        host::DiagnosticsScope scope(false);
+        mSettings.LoadSettingsString(text.c_str());
+        if (!scope.Warnings().empty()) ThrowUsage(origin + ": " + scope.Warnings().front());
+    }
+    CheckLoaded(lines, origin);
+    // The loaded values stand in the dialog now; confirming them applies the plug-in's own
+    // checks (one line for two inputs, no data line) that loading skips.
+    ApplyControls(origin);
+}
+
+void SettingsDriver::CheckLoaded(const LineRange& lines, const std::string& origin) const {
+    const Channel undefined = UndefinedChannel();
+    for (std::size_t i = 0; i < kChoosers.size(); ++i) {
+        const Channel channel = mChoosers[i]->GetChannel();
+        const std::string title(kChoosers[i].title);
+        if (channel == undefined) {
+            if (!mChoosers[i]->GetSelectionOfNoneIsAllowed()) {
+                ThrowUsage(origin + ": the settings name no " + title + " line");
+            }
+            continue;
+        }
+        if (channel.mDeviceId != CAPTURE_DEVICE_ID || channel.mChannelIndex >= lines.count) {
+            ThrowUsage(origin + ": the " + title + " line is " +
+                       std::to_string(channel.mChannelIndex) + ", but " + lines.description);
+        }
+    }
+    for (std::size_t i = 0; i < kLists.size(); ++i) {
+        const AnalyzerSettingInterfaceNumberList& list = *mLists[i];
+        if (!Offers(list, list.GetNumber())) {
+            ThrowUsage(origin + ": the " + kLists[i].what + " " + NumberText(list.GetNumber()) +
+                       " is not valid; it must be " + Offered(list));
+        }
+    }
+}
+
+std::string SettingsDriver::Save() {
+    const char* text = mSettings.SaveSettingsString();
+    return text != nullptr ? text : "";
+}
+
+bool SettingsDriver::LineInUse(const std::string& label) const {
+    for (const AnalyzerSettings::RegisteredChannel& line : mSettings.GetChannels()) {
+        if (line.label == label && line.is_used) return true;
+    }
+    return false;
+}
+
+std::string SettingsDriver::LabelOf(const Channel& channel) const {
+    for (const AnalyzerSettings::RegisteredChannel& line : mSettings.GetChannels()) {
+        if (line.is_used && line.channel != nullptr && *line.channel == channel) return line.label;
+    }
+    return "";
+}
+
+}  // namespace app

@@ -1,0 +1,73 @@
+// Sets the analyzer's settings as a user of the dialog would: picks a line in each of the
+// four line choosers (found by their titles) and an entry in each of the five number lists
+// (bit order, word width, clock polarity, clock phase, enable polarity, in the order the
+// plug-in registers them), then confirms with ApplyInterfaceValues. Or restores a settings
+// string and checks that what it holds can be decoded.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "host/AnalyzerTypes.h"
+
+class AnalyzerSettings;
+class AnalyzerSettingInterfaceChannel;
+class AnalyzerSettingInterfaceNumberList;
+
+namespace app {
+
+// The user's picks. A chooser without a line is set to None; a list without a value is
+// left as it is.
+struct DialogChoice {
+    std::optional<U32> mosi;
+    std::optional<U32> miso;
+    std::optional<U32> clock;
+    std::optional<U32> enable;
+    std::optional<S64> shift_order;
+    std::optional<S64> bits_per_transfer;
+    std::optional<S64> clock_inactive_level;
+    std::optional<S64> data_valid_edge;
+    std::optional<S64> enable_active_level;
+};
+
+// The lines that a loaded channel may name: indexes below `count`; `description` says
+// why, for the error message ("the capture has 4 lines").
+struct LineRange {
+    U32 count;
+    std::string description;
+};
+
+class SettingsDriver {
+  public:
+    // Finds the dialog's controls of the settings that the plug-in handed to the host; an
+    // AppError when it handed none or its dialog lacks a control.
+    explicit SettingsDriver(AnalyzerSettings* settings);
+    explicit SettingsDriver(AnalyzerSettings& settings) : SettingsDriver(&settings) {}
+
+    // Sets the controls and applies them. A refusal is a usage error with the plug-in's
+    // error text.
+    void Apply(const DialogChoice& choice);
+
+    // Restores a settings string. A usage error (its message starting with `origin`) for a
+    // string that is not the plug-in's, that names no clock or no data line, a line
+    // outside `lines`, a value that the dialog does not offer, or that the plug-in refuses.
+    void Load(const std::string& text, const LineRange& lines, const std::string& origin);
+
+    std::string Save();
+
+    // Whether the plug-in registered a line with this label ("MOSI", ...) as in use.
+    bool LineInUse(const std::string& label) const;
+    // The label under which the plug-in registered `channel`, or "" when it did not.
+    std::string LabelOf(const Channel& channel) const;
+
+  private:
+    void ApplyControls(const std::string& origin);
+    void CheckLoaded(const LineRange& lines, const std::string& origin) const;
+
+    AnalyzerSettings& mSettings;
+    std::array<AnalyzerSettingInterfaceChannel*, 4> mChoosers{};
+    std::array<AnalyzerSettingInterfaceNumberList*, 5> mLists{};
+};
+
+}  // namespace app

@@ -1,0 +1,136 @@
+// simulate: asks the analyzer for simulated SPI traffic, as a host does when it shows a
+// simulation, and writes it as a capture file (.vcd or .sr) that decode reads back.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+
+#include "app/AppError.h"
+#include "app/Commands.h"
+#include "app/Interrupt.h"
+#include "app/LineResolver.h"
+#include "app/PluginLoader.h"
+#include "app/Progress.h"
+#include "app/SettingsDriver.h"
+#include "app/SimulatedCapture.h"
+#include "app/SpiOptions.h"
+#include "capture/CaptureError.h"
+#include "capture/CaptureWriter.h"
+#include "host/Analyzer.h"
+#include "host/Capture.h"
+#include "host/Session.h"
+#include "host/SimulationChannelDescriptor.h"
+
+namespace app {
+
+namespace {
+
+// Samples asked for per call, so that an interrupt is seen and progress can be shown.
+constexpr U64 kSimulationStep = U64{1} << 20;
+
+struct SimulateRequest {
+    std::string output;
+    U64 samples = 1'000'000;
+    U32 rate = 10'000'000;
+    SpiFlags spi;
+};
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// Line flags that are absent take the default lines: MOSI 0, MISO 1, CLOCK 2, ENABLE 3.
+SpiFlags WithDefaultLines(SpiFlags flags) {
+    if (flags.settings) return flags;
+    if (!flags.mosi) flags.mosi = "0";
+    if (!flags.miso) flags.miso = "1";
+    if (!flags.clock) flags.clock = "2";
+    if (!flags.enable) flags.enable = "3";
+    return flags;
+}
+
+std::optional<U32> SimulatedLine(const std::string& flag, const std::string& value) {
+    if (value == "none") return std::nullopt;
+    return ParseLineIndex(flag, value, kMaxSimulatedLines);
+}
+
+void CheckRequest(const SimulateRequest& request, Analyzer& analyzer) {
+    if (!EndsWith(request.output, ".vcd") && !EndsWith(request.output, ".sr")) {
+        ThrowUsage(request.output + ": the simulation is written as .vcd or .sr");
+    }
+    if (request.samples == 0) ThrowUsage("--samples must be at least 1");
+    const U32 minimum = analyzer.MinimumSampleRate();
+    if (request.rate < minimum) {
+        ThrowUsage("--rate " + std::to_string(request.rate) + ": the analyzer needs at least " +
+                   std::to_string(minimum) + " Hz");
+    }
+}
+
+// Asks for simulation data until the requested samples are covered.
+std::shared_ptr<host::Capture> Simulate(Analyzer& analyzer, const SimulateRequest& request,
+                                        const SettingsDriver& driver) {
+    ProgressLine progress;
+    SimulationChannelDescriptor* lines = nullptr;
+    U32 line_count = 0;
+    for (U64 target = 0; target < request.samples;) {
+        ThrowIfInterrupted();
+        target = std::min(request.samples, target + kSimulationStep);
+        line_count = analyzer.FillSimulationData(target, request.rate, &lines);
+        progress.ShowPercent("simulating", target, request.samples);
+    }
+    progress.Clear();
+    return BuildSimulatedCapture(lines, line_count, request.rate, request.samples,
+                                 [&driver](const Channel& c) { return driver.LabelOf(c); });
+}
+
+class SimulateCommand : public Command {
+  public:
+    explicit SimulateCommand(CLI::App& program) {
+        mParser = program.add_subcommand(
+            "simulate", "Write the analyzer's simulated SPI traffic as a capture file");
+        mParser->add_option("-o,--output", mRequest.output, "capture file to write")
+            ->type_name("FILE.vcd|FILE.sr")
+            ->required();
+        mParser->add_option("--samples", mRequest.samples, "number of samples (default 1000000)")
+            ->type_name("N");
+        mParser->add_option("--rate", mRequest.rate, "sample rate (default 10000000)")
+            ->type_name("HZ");
+        AddSpiFlags(*mParser, mRequest.spi, true,
+                    "a line index; defaults MOSI 0, MISO 1, CLOCK 2, ENABLE 3; none leaves a "
+                    "data line or ENABLE out");
+    }
+
+    int Run(const AppContext& context) override {
+        const PluginLibrary plugin(LocatePlugin(context.plugin_path));
+        const AnalyzerHandle analyzer = plugin.CreateAnalyzer();
+        CheckRequest(mRequest, *analyzer);
+        host::Session session(*analyzer);
+        SettingsDriver driver(session.Settings());
+        ConfigureAnalyzer(
+            driver, WithDefaultLines(mRequest.spi), SimulatedLine,
+            LineRange{kMaxSimulatedLines, "a simulation holds at most " +
+                                              std::to_string(kMaxSimulatedLines) + " lines"});
+        session.SetSimulationSampleRate(mRequest.rate);
+        const std::shared_ptr<host::Capture> capture = Simulate(*analyzer, mRequest, driver);
+        try {
+            capture::WriteCapture(mRequest.output, *capture);
+        } catch (const capture::CaptureError& e) {
+            throw AppError(e.ExitStatus(), mRequest.output + ": " + e.what());
+        }
+        return kExitOk;
+    }
+
+  private:
+    SimulateRequest mRequest;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeSimulateCommand(CLI::App& program) {
+    return std::make_unique<SimulateCommand>(program);
+}
+
+}  // namespace app

@@ -1,0 +1,102 @@
+// Captures that cannot be read or do not hold the lines asked for: one error line naming
+// the file, status 1 when the file cannot be read and 2 when its content is wrong.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "Expectations.h"
+#include "ProgramRunner.h"
+
+namespace apptest {
+namespace {
+
+const std::string kCapture = kCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
+
+RunResult Decode(const std::string& capture,
+                 std::vector<std::string> lines = {"--clock", "CLK", "--mosi", "MOSI"}) {
+    std::vector<std::string> args{"decode", capture};
+    args.insert(args.end(), lines.begin(), lines.end());
+    return RunQuobe(args);
+}
+
+TEST(AppCaptureLines, AnUnknownNameIsAUsageErrorListingTheLines) {
+    EXPECT_TRUE(FailsWith(Decode(kCapture, {"--clock", "SCLK", "--mosi", "MOSI"}), 2,
+                          kCapture + ": no line \"SCLK\" for --clock; the capture's lines are: 0, "
+                                     "1, MOSI, MISO, CLK, CS#, 6, 7"));
+}
+
+TEST(AppCaptureLines, AnIndexPastTheLastLineIsAUsageError) {
+    EXPECT_TRUE(FailsWith(Decode(kCapture, {"--clock", "CLK", "--miso", "8"}), 2,
+                          "no line \"8\" for --miso"));
+}
+
+TEST(AppCaptureFile, MissingOrADirectoryIsAnInputFailure) {
+    EXPECT_TRUE(FailsWith(Decode("/nonexistent/spi.sr"), 1,
+                          "/nonexistent/spi.sr: cannot open: No such file or directory"));
+    TempDir dir;
+    EXPECT_TRUE(FailsWith(Decode(dir.Path()), 1, dir.Path() + ": "));
+    EXPECT_TRUE(FailsWith(RunQuobe({"info", "/nonexistent/spi.vcd"}), 1, "/nonexistent/spi.vcd: "));
+}
+
+struct MalformedCase {
+    const char* name;
+    const char* file_name;
+    std::string content;
+    bool cut_real_capture = false;  // instead of `content`: the real capture cut in half
+};
+
+// Cases show by name in test listings.
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppMalformedCapture : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(AppMalformedCapture, IsRefusedWithStatus2AndLeavesNoOutput) {
+    TempDir dir;
+    const std::string path = dir.File(GetParam().file_name);
+    if (GetParam().cut_real_capture) {
+        const std::string whole = ReadFile(kCapture);
+        WriteFile(path, whole.substr(0, whole.size() / 2));
+    } else {
+        WriteFile(path, GetParam().content);
+    }
+    const std::string target = dir.File("out.txt");
+    EXPECT_TRUE(
+        FailsWith(RunQuobe({"decode", path, "--clock", "CLK", "--mosi", "MOSI", "-o", target}), 2,
+                  path + ": "));
+    EXPECT_FALSE(Exists(target));
+    EXPECT_TRUE(FailsWith(RunQuobe({"info", path}), 2, path + ": "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppMalformedCapture,
+    ::testing::Values(MalformedCase{"TruncatedZip", "cut.sr", "", true},
+                      MalformedCase{"NotAZip", "text.sr", "this is not a sigrok session\n"},
+                      MalformedCase{"VcdWithoutHeader", "bad.vcd", "#0\n1!\n#10\n0!\n"},
+                      MalformedCase{"EmptyFile", "empty.vcd", ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(AppCaptureFile, RawSamplesNeedARate) {
+    TempDir dir;
+    const std::string path = dir.File("samples.bin");
+    WriteFile(path, std::string("\x01\x03\x02\x00", 4));
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", path, "--format", "raw", "--unitsize", "1", "--clock",
+                                    "0", "--mosi", "1"}),
+                          2, path + ": "));
+}
+
+TEST(AppCaptureFile, InfoSummarisesARealCapture) {
+    const RunResult result = RunQuobe({"info", kCapture});
+    ASSERT_TRUE(Succeeds(result));
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "file         " + kCapture);
+    EXPECT_NE(result.out.find("16 MHz (16000000 Hz)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("samples      500\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  4      CLK   low      60\n"), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace apptest

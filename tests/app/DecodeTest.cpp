@@ -1,0 +1,159 @@
+// decode on real captures and on a small fixture whose frames are known sample by sample:
+// the three output forms, line names and indexes, standard input, and the bundled sample.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "Expectations.h"
+#include "ProgramRunner.h"
+
+namespace apptest {
+namespace {
+
+const std::string kWorked = kFixtures + "/worked-example.vcd";
+const std::string kAllModes = kCaptures + "/allmodes/";
+const std::string kMode0 = kAllModes + "spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
+const std::vector<std::string> kLines{"--clock", "CLK",  "--mosi",   "MOSI",
+                                      "--miso",  "MISO", "--enable", "CS#"};
+const std::vector<std::string> kMode0Lines{"--clock",  "CLK", "--mosi", "MOSI", "--miso", "MISO",
+                                           "--enable", "CS#", "--cpol", "0",    "--cpha", "0"};
+
+std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+TEST(AppDecodeJson, GivesEveryFieldOfTheFramesOfTheFixture) {
+    const RunResult result = RunQuobe({"decode", kWorked, "--clock", "SCK", "--mosi", "MOSI",
+                                       "--enable", "CS", "--bits", "2", "--json"});
+    ASSERT_TRUE(Succeeds(result));
+    EXPECT_EQ(result.out,
+              "{\"index\":0,\"start\":110,\"end\":140,\"time\":\"0.00000110\",\"packet\":0,"
+              "\"mosi\":2,\"miso\":null,\"flags\":0}\n"
+              "{\"index\":1,\"start\":150,\"end\":180,\"time\":\"0.00000150\",\"packet\":0,"
+              "\"mosi\":0,\"miso\":null,\"flags\":0}\n"
+              "{\"index\":2,\"start\":310,\"end\":340,\"time\":\"0.00000310\",\"packet\":1,"
+              "\"mosi\":3,\"miso\":null,\"flags\":0}\n");
+}
+
+TEST(AppDecodeJson, ALineNotInUseIsNullAndALineInUseANumber) {
+    const RunResult miso_only = RunQuobe({"decode", kWorked, "--clock", "SCK", "--miso", "MISO",
+                                          "--enable", "CS", "--bits", "2", "--json"});
+    ASSERT_TRUE(Succeeds(miso_only));
+    const std::vector<std::string> lines = Lines(miso_only.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "{\"index\":0,\"start\":110,\"end\":140,\"time\":\"0.00000110\",\"packet\":0,"
+              "\"mosi\":null,\"miso\":0,\"flags\":0}");
+}
+
+TEST(AppDecodeJson, RealCaptureCarriesTheWordOnMosiInEveryFrame) {
+    const RunResult result = RunQuobe(Args({"decode", kMode0, "--json"}, kMode0Lines));
+    ASSERT_TRUE(Succeeds(result));
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("\"mosi\":53,\"miso\":0,\"flags\":0}"), std::string::npos) << line;
+    }
+}
+
+struct ModeCase {
+    const char* name;
+    const char* capture;
+    std::vector<std::string> mode;
+    std::vector<std::string> mosi_words;  // table texts of the frames' MOSI words
+};
+
+// Cases show by name in test listings.
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppDecodeFrames : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(AppDecodeFrames, ListTheTableTextOfEachFrame) {
+    const ModeCase& c = GetParam();
+    const RunResult result =
+        RunQuobe(Args(Args({"decode", kAllModes + c.capture, "--frames"}, kLines), c.mode));
+    ASSERT_TRUE(Succeeds(result));
+    std::vector<std::string> expected;
+    for (const std::string& word : c.mosi_words)
+        expected.push_back("MOSI: " + word + ";  MISO: 0x00");
+    EXPECT_EQ(Lines(result.out), expected);
+}
+
+// The first ENABLE-active period of a capture that begins inside it is skipped, so these
+// show one word fewer than a decoder that starts mid-transfer.
+INSTANTIATE_TEST_SUITE_P(
+    RealCaptures, AppDecodeFrames,
+    ::testing::Values(
+        ModeCase{"Mode0", "spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr", {}, {"0x35", "0x35"}},
+        ModeCase{"Mode3",
+                 "spi_0x35_cpol1_cpha1_trigger_cs_falling_ok.sr",
+                 {"--cpol", "1", "--cpha", "1"},
+                 {"0x35", "0x35"}},
+        ModeCase{"LsbFirst",
+                 "spi_0x5a6b7c8d9e_cpol0_cpha1_trigger_cs_falling_lsbfirst_ok.sr",
+                 {"--cpha", "1", "--lsb-first"},
+                 {"0x5A", "0x6B", "0x7C", "0x8D", "0x9E"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(AppDecodeBase, FramesFollowTheDisplayBase) {
+    const std::vector<std::string> flags{"--clock", "SCK",    "--mosi", "MOSI",    "--enable",
+                                         "CS",      "--bits", "2",      "--frames"};
+    EXPECT_EQ(RunQuobe(Args({"decode", kWorked}, flags)).out, "MOSI: 0x2\nMOSI: 0x0\nMOSI: 0x3\n");
+    EXPECT_EQ(RunQuobe(Args({"decode", kWorked, "--base", "dec"}, flags)).out,
+              "MOSI: 2\nMOSI: 0\nMOSI: 3\n");
+    EXPECT_EQ(RunQuobe(Args({"decode", kWorked, "--base", "bin"}, flags)).out,
+              "MOSI: 0b10\nMOSI: 0b00\nMOSI: 0b11\n");
+}
+
+TEST(AppDecodeExport, IsTheTranscriptWithBothDataLinesAndTheCsvWithOne) {
+    const RunResult both = RunQuobe(Args({"decode", kMode0}, kMode0Lines));
+    ASSERT_TRUE(Succeeds(both));
+    EXPECT_NE(both.out.find("[0000] 0.00000956"), std::string::npos) << both.out;
+
+    const RunResult mosi_only =
+        RunQuobe({"decode", kMode0, "--clock", "CLK", "--mosi", "MOSI", "--enable", "CS#"});
+    ASSERT_TRUE(Succeeds(mosi_only));
+    EXPECT_EQ(mosi_only.out,
+              "Time [s],Packet ID,MOSI,MISO\n0.00000956,0,0x35,\n0.00001825,1,0x35,\n");
+}
+
+TEST(AppDecodeExport, ToAFileIsWhatStandardOutputGets) {
+    TempDir dir;
+    const std::string target = dir.File("transcript.txt");
+    WriteFile(target, "an older export\n");
+    const RunResult to_file = RunQuobe(Args({"decode", kMode0, "-o", target}, kMode0Lines));
+    ASSERT_TRUE(Succeeds(to_file));
+    EXPECT_TRUE(to_file.out.empty());
+    EXPECT_EQ(ReadFile(target), RunQuobe(Args({"decode", kMode0, "-o", "-"}, kMode0Lines)).out);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"transcript.txt"});
+}
+
+TEST(AppDecodeLines, IndexesAndNamesSelectTheSameLines) {
+    const RunResult by_name = RunQuobe(Args({"decode", kMode0, "--json"}, kMode0Lines));
+    const RunResult by_index = RunQuobe({"decode", kMode0, "--json", "--clock", "4", "--mosi", "2",
+                                         "--miso", "3", "--enable", "5"});
+    ASSERT_TRUE(Succeeds(by_index));
+    EXPECT_EQ(by_index.out, by_name.out);
+}
+
+TEST(AppDecodeInput, StandardInputIsReadAsTheFileIs) {
+    const std::vector<std::string> flags{"--clock", "SCK",    "--mosi", "MOSI",  "--enable",
+                                         "CS",      "--bits", "2",      "--json"};
+    RunOptions options;
+    options.input = ReadFile(kWorked);
+    const RunResult piped = RunQuobe(Args({"decode", "-"}, flags), options);
+    ASSERT_TRUE(Succeeds(piped));
+    EXPECT_EQ(piped.out, RunQuobe(Args({"decode", kWorked}, flags)).out);
+}
+
+TEST(AppDemo, PrintsTheTranscriptOfTheBundledSample) {
+    const RunResult result = RunQuobe({"demo"});
+    ASSERT_TRUE(Succeeds(result));
+    EXPECT_EQ(result.out, ReadFile(QUOBE_SOURCE_DIR "/tests/examples/golden/reader-session.txt"));
+}
+
+}  // namespace
+}  // namespace apptest

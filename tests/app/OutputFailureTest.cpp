@@ -1,0 +1,76 @@
+// Output that cannot be written: one error line naming the file, status 1, and an existing
+// file left as it was (the host writes through a temporary file beside the target).
+#include <gtest/gtest.h>
+
+#include "Expectations.h"
+#include "ProgramRunner.h"
+
+namespace apptest {
+namespace {
+
+const std::string kSample = QUOBE_SOURCE_DIR "/examples/reader-session.sr";
+const std::vector<std::string> kSampleLines{"--clock", "CLK",  "--mosi",   "MOSI",
+                                            "--miso",  "MISO", "--enable", "CS"};
+
+std::vector<std::string> DecodeArgs(const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"decode", kSample};
+    args.insert(args.end(), kSampleLines.begin(), kSampleLines.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+class AppOutputForm : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(AppOutputForm, ToAFullDeviceFailsWithTheReason) {
+    std::vector<std::string> extra = GetParam();
+    extra.insert(extra.end(), {"-o", "/dev/full"});
+    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra)), 1, "/dev/full: No space left on device"));
+}
+
+TEST_P(AppOutputForm, StandardOutputOnAFullDeviceFailsWithTheReason) {
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(GetParam()), options), 1,
+                          "standard output: No space left on device"));
+}
+
+TEST_P(AppOutputForm, IntoAMissingDirectoryLeavesNoFile) {
+    TempDir dir;
+    const std::string target = dir.File("missing/out.txt");
+    std::vector<std::string> extra = GetParam();
+    extra.insert(extra.end(), {"-o", target});
+    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra)), 1, target + ": No such file or directory"));
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_P(AppOutputForm, FailingHalfwayLeavesTheExistingFileAsItWas) {
+    TempDir dir;
+    const std::string target = dir.File("out.txt");
+    WriteFile(target, "a good export\n");
+    std::vector<std::string> extra = GetParam();
+    extra.insert(extra.end(), {"-o", target});
+    RunOptions options;
+    options.file_size_limit = 200;  // each form of this sample is well over 200 bytes
+    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra), options), 1, target + ": File too large"));
+    EXPECT_EQ(ReadFile(target), "a good export\n");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_P(AppOutputForm, ADirectoryAsTargetIsRefused) {
+    TempDir dir;
+    std::vector<std::string> extra = GetParam();
+    extra.insert(extra.end(), {"-o", dir.Path()});
+    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra)), 1, dir.Path() + ": is a directory"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AppOutputForm,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--frames"},
+                                           std::vector<std::string>{"--json"}),
+                         [](const auto& test) {
+                             return test.param.empty() ? std::string("Export")
+                                                       : std::string(test.param[0].substr(2));
+                         });
+
+}  // namespace
+}  // namespace apptest

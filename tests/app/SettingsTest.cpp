@@ -1,0 +1,220 @@
+// Settings as the user gives them: the flags go through the analyzer's dialog and its two
+// refusals; `settings` prints the string that decode --settings takes back; a string that
+// cannot be decoded is refused before decoding.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+
+#include "Expectations.h"
+#include "ProgramRunner.h"
+
+namespace apptest {
+namespace {
+
+const std::string kCapture = kCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
+const std::string kDifferent = "Please select different channels for each input.";
+const std::string kNoData = "Please select at least one input for either MISO or MOSI.";
+
+std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> lines;
+    const std::string* message;
+};
+
+// Cases show by name in test listings.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(AppRefusal, PrintsThePluginsTextAndExits2) {
+    const RunResult result = RunQuobe(Args({"decode", kCapture}, GetParam().lines));
+    EXPECT_TRUE(FailsWith(result, 2, *GetParam().message));
+    EXPECT_EQ(result.err, "quobe-spi: error: " + *GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppRefusal,
+    ::testing::Values(
+        RefusalCase{"ClockAlsoMosi", {"--clock", "CLK", "--mosi", "CLK"}, &kDifferent},
+        RefusalCase{"EnableAlsoMiso",
+                    {"--clock", "CLK", "--miso", "MISO", "--enable", "MISO"},
+                    &kDifferent},
+        RefusalCase{"SameLineByNameAndIndex", {"--clock", "CLK", "--mosi", "4"}, &kDifferent},
+        RefusalCase{"NoDataLine", {"--clock", "CLK", "--enable", "CS#"}, &kNoData},
+        // Both faults: only the first check speaks.
+        RefusalCase{"NoDataLineAndAConflict", {"--clock", "CLK", "--enable", "CLK"}, &kDifferent}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+std::string SettingsString(const std::vector<std::string>& flags) {
+    const RunResult result = RunQuobe(Args({"settings"}, flags));
+    EXPECT_TRUE(Succeeds(result));
+    EXPECT_EQ(Lines(result.out).size(), 1u) << result.out;
+    return Lines(result.out).empty() ? std::string() : Lines(result.out).front();
+}
+
+struct RoundTripCase {
+    const char* name;
+    const char* capture;
+    std::vector<std::string> by_name;   // decode's flags
+    std::vector<std::string> by_index;  // the same for `settings`
+    std::vector<std::string> output;
+};
+
+// Cases show by name in test listings.
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppSettingsRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(AppSettingsRoundTrip, DecodeWithTheStringMatchesDecodeWithTheFlags) {
+    const RoundTripCase& c = GetParam();
+    const std::string capture = kCaptures + "/" + c.capture;
+    const RunResult with_flags = RunQuobe(Args(Args({"decode", capture}, c.by_name), c.output));
+    ASSERT_TRUE(Succeeds(with_flags));
+    ASSERT_FALSE(with_flags.out.empty());
+
+    const std::string text = SettingsString(c.by_index);
+    const RunResult with_string = RunQuobe(Args({"decode", capture, "--settings", text}, c.output));
+    ASSERT_TRUE(Succeeds(with_string));
+    EXPECT_EQ(with_string.out, with_flags.out);
+
+    TempDir dir;
+    WriteFile(dir.File("spi.settings"), text + "\n");
+    const RunResult from_file =
+        RunQuobe(Args({"decode", capture, "--settings", "@" + dir.File("spi.settings")}, c.output));
+    ASSERT_TRUE(Succeeds(from_file));
+    EXPECT_EQ(from_file.out, with_flags.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppSettingsRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"Transcript",
+                      "allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr",
+                      {"--clock", "CLK", "--mosi", "MOSI", "--miso", "MISO", "--enable", "CS#"},
+                      {"--clock", "4", "--mosi", "2", "--miso", "3", "--enable", "5"},
+                      {}},
+        RoundTripCase{
+            "LsbFirstTrailingEdgeJson",
+            "allmodes/spi_0x5a6b7c8d9e_cpol0_cpha1_trigger_cs_falling_lsbfirst_ok.sr",
+            {"--clock", "CLK", "--mosi", "MOSI", "--enable", "CS#", "--cpha", "1", "--lsb-first"},
+            {"--clock", "4", "--mosi", "2", "--enable", "5", "--cpha", "1", "--lsb-first"},
+            {"--json"}},
+        RoundTripCase{"ActiveHighEnableMode3Csv",
+                      "allmodes/spi_0x5a_cpol1_cpha1_trigger_cs_rising_csactivehigh_ok.sr",
+                      {"--clock", "CLK", "--miso", "MISO", "--mosi", "MOSI", "--enable", "CS#",
+                       "--cpol", "1", "--cpha", "1", "--enable-active-high"},
+                      {"--clock", "4", "--miso", "3", "--mosi", "2", "--enable", "5", "--cpol", "1",
+                       "--cpha", "1", "--enable-active-high"},
+                      {"--frames"}},
+        RoundTripCase{
+            "WordWidth16Json",
+            "wordwidths/16bit_spi.sr",
+            {"--clock", "CLK", "--mosi", "MOSI", "--miso", "MISO", "--enable", "CS#", "--bits",
+             "16"},
+            {"--clock", "0", "--mosi", "1", "--miso", "2", "--enable", "3", "--bits", "16"},
+            {"--json"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The items of a settings string, to change one of them.
+std::vector<std::string> Items(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) items.push_back(item);
+    return items;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
+    return text;
+}
+
+struct BadStringCase {
+    const char* name;
+    std::size_t item;  // 0 tag, 1..4 MOSI MISO CLOCK ENABLE, 5..9 the numbers
+    std::string value;
+    std::string fragment;
+};
+
+// Cases show by name in test listings.
+void PrintTo(const BadStringCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppUnusableSettingsString : public ::testing::TestWithParam<BadStringCase> {};
+
+TEST_P(AppUnusableSettingsString, IsRefusedWithStatus2) {
+    std::vector<std::string> items =
+        Items(SettingsString({"--clock", "4", "--mosi", "2", "--miso", "3", "--enable", "5"}));
+    ASSERT_EQ(items.size(), 10u);
+    const BadStringCase& c = GetParam();
+    // The replacement is written as `settings` writes the same kind of item.
+    items[c.item] = c.value.empty() ? Items(SettingsString({}))[c.item] : c.value;
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", Joined(items)}), 2,
+                          "--settings: " + c.fragment));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppUnusableSettingsString,
+    ::testing::Values(
+        BadStringCase{"ForeignTag", 0, "sOtherAnalyzer",
+                      "QuobeSPIAnalyzer: Provided with a settings string that doesn't belong to "
+                      "us;"},
+        BadStringCase{"NoClock", 3, "", "the settings name no Clock line"},
+        BadStringCase{"WordWidthZero", 6, "0", "the word width 0 is not valid; it must be 1 to 64"},
+        BadStringCase{"WordWidth65", 6, "65", "the word width 65 is not valid"},
+        BadStringCase{"BitOrder7", 5, "7", "the bit order 7 is not valid; it must be 0 or 1"},
+        BadStringCase{"ClockPolarity2", 7, "2", "the clock polarity 2 is not valid"},
+        BadStringCase{"ClockPhase2", 8, "2", "the clock phase 2 is not valid"},
+        BadStringCase{"EnablePolarity2", 9, "2", "the enable polarity 2 is not valid"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(AppSettingsString, NamingALineTheCaptureLacksIsRefused) {
+    const std::string text = SettingsString({"--clock", "9", "--mosi", "2"});
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", text}), 2,
+                          "--settings: the Clock line is 9, but the capture has 8 lines (0 to 7)"));
+}
+
+TEST(AppSettingsString, TheDialogsChecksApplyToALoadedString) {
+    std::vector<std::string> items = Items(SettingsString({"--clock", "4", "--mosi", "2"}));
+    items[1] = items[3];  // MOSI on the clock's line
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", Joined(items)}), 2,
+                          "--settings: " + kDifferent));
+    items = Items(SettingsString({"--clock", "4", "--mosi", "2"}));
+    items[1] = Items(SettingsString({}))[1];  // no data line at all
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", Joined(items)}), 2,
+                          "--settings: " + kNoData));
+}
+
+TEST(AppSettingsString, ReplacesTheFlagsRatherThanJoiningThem) {
+    const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", text, "--cpol", "1"}), 2,
+                          "--settings replaces the line and mode flags"));
+}
+
+TEST(AppSettingsString, AMissingFileIsAnInputFailure) {
+    EXPECT_TRUE(
+        FailsWith(RunQuobe({"decode", kCapture, "--settings", "@/nonexistent/spi.settings"}), 1,
+                  "/nonexistent/spi.settings: No such file or directory"));
+}
+
+TEST(AppSettingsCommand, WithoutFlagsPrintsTheDefaultsWhichNameNoClock) {
+    const std::string defaults = SettingsString({});
+    EXPECT_NE(defaults, SettingsString({"--clock", "4", "--mosi", "2"}));
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", defaults}), 2,
+                          "the settings name no Clock line"));
+}
+
+}  // namespace
+}  // namespace apptest

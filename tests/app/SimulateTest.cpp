@@ -1,0 +1,138 @@
+// simulate at a glance: the analyzer's simulated traffic written as a capture, read back
+// by info and decoded by decode. (The simulation's own tests check the traffic itself.)
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "Expectations.h"
+#include "ProgramRunner.h"
+
+namespace apptest {
+namespace {
+
+// The "index name initial edges" rows of `info`, as "index name".
+std::vector<std::string> InfoLines(const std::string& capture) {
+    const RunResult info = RunQuobe({"info", capture});
+    EXPECT_TRUE(Succeeds(info));
+    std::vector<std::string> lines;
+    bool in_table = false;
+    for (const std::string& line : Lines(info.out)) {
+        if (in_table) {
+            std::istringstream row(line);
+            std::string index, name;
+            row >> index >> name;
+            lines.push_back(index + " " + name);
+        }
+        if (line.find("index") != std::string::npos) in_table = true;
+    }
+    return lines;
+}
+
+class AppSimulateFormat : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(AppSimulateFormat, WritesACaptureThatDecodesToCountingWords) {
+    TempDir dir;
+    const std::string capture = dir.File("sim" + GetParam());
+    ASSERT_TRUE(Succeeds(RunQuobe({"simulate", "-o", capture, "--samples", "20000"})));
+    EXPECT_EQ(InfoLines(capture),
+              (std::vector<std::string>{"0 MOSI", "1 MISO", "2 CLOCK", "3 ENABLE"}));
+    EXPECT_NE(RunQuobe({"info", capture}).out.find("samples      20000\n"), std::string::npos);
+
+    const RunResult decoded = RunQuobe({"decode", capture, "--clock", "CLOCK", "--mosi", "MOSI",
+                                        "--miso", "MISO", "--enable", "ENABLE", "--json"});
+    ASSERT_TRUE(Succeeds(decoded));
+    const std::vector<std::string> frames = Lines(decoded.out);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_NE(frames[0].find("\"packet\":0,\"mosi\":0,"), std::string::npos) << frames[0];
+    EXPECT_NE(frames[1].find("\"packet\":0,\"mosi\":1,"), std::string::npos) << frames[1];
+    EXPECT_NE(frames[2].find("\"packet\":0,\"mosi\":2,"), std::string::npos) << frames[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AppSimulateFormat, ::testing::Values(".vcd", ".sr"),
+                         [](const auto& test) { return test.param.substr(1); });
+
+TEST(AppSimulate, LinesKeepTheirIndexesAndNoneLeavesALineOut) {
+    TempDir dir;
+    const std::string capture = dir.File("sim.sr");
+    ASSERT_TRUE(Succeeds(RunQuobe(
+        {"simulate", "-o", capture, "--samples", "5000", "--mosi", "none", "--enable", "5"})));
+    EXPECT_EQ(InfoLines(capture),
+              (std::vector<std::string>{"0 0", "1 MISO", "2 CLOCK", "3 3", "4 4", "5 ENABLE"}));
+    const RunResult decoded =
+        RunQuobe({"decode", capture, "--clock", "2", "--miso", "1", "--enable", "5", "--json"});
+    ASSERT_TRUE(Succeeds(decoded));
+    ASSERT_FALSE(decoded.out.empty());
+    EXPECT_NE(Lines(decoded.out)[0].find("\"mosi\":null"), std::string::npos) << decoded.out;
+}
+
+TEST(AppSimulate, TheSettingsStringGivesTheSameCaptureAsTheFlags) {
+    TempDir dir;
+    const std::vector<std::string> flags{"--clock", "0",    "--mosi", "1", "--enable", "2",
+                                         "--miso",  "none", "--cpol", "1", "--bits",   "12"};
+    std::vector<std::string> with_flags{"simulate", "-o", dir.File("flags.vcd"), "--samples",
+                                        "8000"};
+    with_flags.insert(with_flags.end(), flags.begin(), flags.end());
+    ASSERT_TRUE(Succeeds(RunQuobe(with_flags)));
+
+    std::vector<std::string> settings{"settings"};
+    settings.insert(settings.end(), flags.begin(), flags.end() - 6);  // without MISO none
+    settings.insert(settings.end(), flags.end() - 4, flags.end());
+    const RunResult text = RunQuobe(settings);
+    ASSERT_TRUE(Succeeds(text));
+    ASSERT_TRUE(Succeeds(RunQuobe({"simulate", "-o", dir.File("string.vcd"), "--samples", "8000",
+                                   "--settings", Lines(text.out).at(0)})));
+    EXPECT_EQ(ReadFile(dir.File("string.vcd")), ReadFile(dir.File("flags.vcd")));
+}
+
+struct SimulateErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* fragment;
+};
+
+// Cases show by name in test listings.
+void PrintTo(const SimulateErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppSimulateError : public ::testing::TestWithParam<SimulateErrorCase> {};
+
+TEST_P(AppSimulateError, IsOneLineAndWritesNothing) {
+    TempDir dir;
+    std::vector<std::string> args{"simulate"};
+    for (const std::string& arg : GetParam().args) {
+        args.push_back(arg.starts_with("TMP/") ? dir.File(arg.substr(4)) : arg);
+    }
+    EXPECT_TRUE(FailsWith(RunQuobe(args), GetParam().status, GetParam().fragment));
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppSimulateError,
+    ::testing::Values(
+        SimulateErrorCase{"UnknownExtension", {"-o", "TMP/sim.txt"}, 2, "written as .vcd or .sr"},
+        SimulateErrorCase{"RateBelowTheAnalyzersMinimum",
+                          {"-o", "TMP/sim.vcd", "--rate", "9999"},
+                          2,
+                          "--rate 9999: the analyzer needs at least 10000 Hz"},
+        SimulateErrorCase{"NoSamples", {"-o", "TMP/sim.vcd", "--samples", "0"}, 2, "--samples"},
+        SimulateErrorCase{
+            "NoClock", {"-o", "TMP/sim.vcd", "--clock", "none"}, 2, "the Clock line is required"},
+        SimulateErrorCase{"LineBeyondTheLimit",
+                          {"-o", "TMP/sim.vcd", "--enable", "64"},
+                          2,
+                          "--enable 64: the line index must be below 64"},
+        SimulateErrorCase{"SameLineTwice",
+                          {"-o", "TMP/sim.vcd", "--enable", "2"},
+                          2,
+                          "Please select different channels for each input."},
+        SimulateErrorCase{"NoDataLine",
+                          {"-o", "TMP/sim.vcd", "--mosi", "none", "--miso", "none"},
+                          2,
+                          "Please select at least one input for either MISO or MOSI."},
+        SimulateErrorCase{"MissingDirectory", {"-o", "TMP/missing/sim.vcd"}, 1, "sim.vcd: "}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace apptest
