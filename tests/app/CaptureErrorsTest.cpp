@@ -87,6 +87,22 @@ TEST(AppCaptureFile, RawSamplesNeedARate) {
                           2, path + ": "));
 }
 
+TEST(AppCaptureFile, AWarningNamesTheFileAndDecodingGoesOn) {
+    TempDir dir;
+    const std::string path = dir.File("unknown-states.vcd");
+    std::string capture = ReadFile(kFixtures + "/worked-example.vcd");
+    capture.replace(capture.find("0\"\n"), 3, "x\"\n");  // MISO starts unknown
+    WriteFile(path, capture);
+    const RunResult result = RunQuobe({"decode", path, "--clock", "SCK", "--mosi", "MOSI",
+                                       "--enable", "CS", "--bits", "2", "--frames"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "MOSI: 0x2\nMOSI: 0x0\nMOSI: 0x3\n");
+    const std::vector<std::string> warnings = Lines(result.err);
+    ASSERT_EQ(warnings.size(), 1u) << result.err;
+    EXPECT_TRUE(warnings[0].starts_with("quobe-spi: warning: " + path + ": ")) << warnings[0];
+    EXPECT_NE(warnings[0].find("MISO"), std::string::npos) << warnings[0];
+}
+
 TEST(AppCaptureFile, InfoSummarisesARealCapture) {
     const RunResult result = RunQuobe({"info", kCapture});
     ASSERT_TRUE(Succeeds(result));
