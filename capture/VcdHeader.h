@@ -33,6 +33,9 @@ std::string TimescaleText(const Timescale& timescale);
 
 struct VcdHeader {
     std::optional<Timescale> timescale;
+    // The rate named by a "$comment sample rate N Hz $end", as our writer leaves it for
+    // timescales that are not a whole number of samples per second.
+    std::optional<U32> comment_rate;
     std::vector<std::string> line_names;
     // Identifier code -> the lines it drives (one, or more for aliased variables); codes of
     // skipped variables map to no line.

@@ -101,7 +101,9 @@ class VcdSource : public CaptureSource {
         : mTokens(path), mWarnings(warnings) {
         if (options.unitsize && mWarnings) mWarnings("the unitsize option is ignored for VCD");
         mHeader = ReadVcdHeader(mTokens, mWarnings);
-        mClock = SampleClock::Make(mHeader.timescale, options.rate);
+        // A rate given by the user wins; else the rate our own writer noted in a comment.
+        mClock = SampleClock::Make(mHeader.timescale,
+                                   options.rate ? options.rate : mHeader.comment_rate);
         for (const auto& [code, index] : mHeader.code_index) {
             if (code.size() == 1) {
                 mSingleCode[static_cast<unsigned char>(code[0])] = static_cast<int>(index);

@@ -1,5 +1,8 @@
 // VCD files: the header, the levels at #0 in $dumpvars, then one timestamp per sample
-// where a line changes, and the last sample's timestamp at the end.
+// where a line changes, and the last sample's timestamp at the end. The header names the
+// sample rate in a comment, which our reader uses, since a unit such as 100 ps (16 MHz)
+// is not a whole number of samples.
+//   $comment sample rate 10000000 Hz $end
 //   $timescale 100 ns $end
 //   $scope module capture $end
 //   $var wire 1 ! MOSI $end

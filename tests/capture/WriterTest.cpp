@@ -81,8 +81,9 @@ TEST(VcdWriter, SmallCaptureExactly) {
 }
 
 TEST(VcdWriter, RoundTripsAtRatesWithAndWithoutAnExactUnit) {
-    // `implied` is the rate that the unit gives when read back without a rate (0: too
-    // fast for a U32 rate); with the capture's rate as the option, every case comes back.
+    // Our files name their rate in a comment, so they read back whole at any rate. Without
+    // that comment `implied` is the rate that the unit gives (0: the unit is not a whole
+    // number of samples per second, or too fast for a U32 rate, and --rate is needed).
     const struct {
         U32 rate;
         const char* timescale;
@@ -103,13 +104,23 @@ TEST(VcdWriter, RoundTripsAtRatesWithAndWithoutAnExactUnit) {
         const auto original = RandomCapture(c.rate, 20'000, 4, c.rate);
         const std::string path = dir.File("trip.vcd");
         capture::WriteVcd(path, *original);
-        EXPECT_NE(ReadFile(path).find(std::string("$timescale ") + c.timescale + " $end"),
+        const std::string text = ReadFile(path);
+        EXPECT_NE(text.find(std::string("$timescale ") + c.timescale + " $end"),
                   std::string::npos);
+        ExpectSameCapture(*original, *capture::ReadCapture(path, {}));
+
+        // The same file as another tool would write it, without the comment.
+        const std::string comment =
+            "$comment sample rate " + std::to_string(c.rate) + " Hz $end\n";
+        const std::size_t at = text.find(comment);
+        ASSERT_NE(at, std::string::npos);
+        const std::string bare_path = dir.File("bare.vcd");
+        WriteFile(bare_path, text.substr(0, at) + text.substr(at + comment.size()));
         if (c.implied == 0) {
-            const Failure failure = Catch([&] { capture::ReadCapture(path, {}); });
+            const Failure failure = Catch([&] { capture::ReadCapture(bare_path, {}); });
             EXPECT_NE(failure.message.find("--rate"), std::string::npos) << failure.message;
         } else {
-            const auto plain = capture::ReadCapture(path, {});
+            const auto plain = capture::ReadCapture(bare_path, {});
             const U64 factor = c.implied / c.rate;
             EXPECT_EQ(plain->SampleRate(), c.implied);
             EXPECT_EQ(plain->SampleCount(), (original->SampleCount() - 1) * factor + 1);
@@ -119,7 +130,7 @@ TEST(VcdWriter, RoundTripsAtRatesWithAndWithoutAnExactUnit) {
         }
         capture::ReadOptions options;
         options.rate = c.rate;
-        ExpectSameCapture(*original, *capture::ReadCapture(path, options));
+        ExpectSameCapture(*original, *capture::ReadCapture(bare_path, options));
     }
 }
 
