@@ -7,6 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libzip-dev libcli11-dev zip unzip
+  sigrok-cli   # tests check that other tools open the captures we write
 )
 
 missing=()

@@ -2,6 +2,7 @@
 // by info and decoded by decode. (The simulation's own tests check the traffic itself.)
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 
 #include "Expectations.h"
@@ -133,6 +134,35 @@ INSTANTIATE_TEST_SUITE_P(
                           "Please select at least one input for either MISO or MOSI."},
         SimulateErrorCase{"MissingDirectory", {"-o", "TMP/missing/sim.vcd"}, 1, "sim.vcd: "}),
     [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// What another tool reads from our simulated captures: sigrok-cli's own SPI decoder must
+// see the same counting words (the fourth word of each transaction is clocked while
+// ENABLE is inactive, so it is missing there too).
+TEST_P(AppSimulateFormat, OtherToolsOpenTheCapture) {
+    if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "sigrok-cli is not installed";
+    }
+    TempDir dir;
+    const std::string capture = dir.File("sim" + GetParam());
+    ASSERT_TRUE(Succeeds(RunQuobe({"simulate", "-o", capture, "--samples", "20000"})));
+    const std::string words = dir.File("words.txt");
+    const std::string command = std::string("sigrok-cli") +
+                                (GetParam() == ".vcd" ? " -I vcd" : "") + " -i '" + capture +
+                                "' -P spi:clk=CLOCK:mosi=MOSI:miso=MISO:cs=ENABLE"
+                                " -A spi=mosi-data > '" + words + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(words);
+    const std::vector<std::string> lines = Lines(ReadFile(words));
+    ASSERT_GE(lines.size(), 6u) << ReadFile(words);
+    const std::vector<std::string> first(lines.begin(), lines.begin() + 6);
+    EXPECT_EQ(first, (std::vector<std::string>{"spi-1: 00", "spi-1: 01", "spi-1: 02",
+                                                "spi-1: 04", "spi-1: 05", "spi-1: 06"}));
+}
 
 }  // namespace
 }  // namespace apptest
