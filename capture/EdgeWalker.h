@@ -1,5 +1,4 @@
-// Walks the transitions of one line of a finished capture in order, one block of the
-// edge store at a time (the store's lookups take a lock; a walk takes it once a block).
+// Walks the transitions of one line of a finished capture in order.
 #pragma once
 
 #include "host/Capture.h"
@@ -15,21 +14,22 @@ class EdgeWalker {
 
     bool Done() const { return mIndex >= mCount; }
     // The sample of the current transition; only when !Done().
-    U64 Sample() const { return mBlock[mIndex & (host::EdgeStore::kBlockSize - 1)]; }
+    U64 Sample() const { return mSample; }
     void Advance() {
         ++mIndex;
-        if (!Done() && (mIndex & (host::EdgeStore::kBlockSize - 1)) == 0) Load();
+        if (!Done()) mSample = mReader.Read();
     }
     // Transitions passed so far: their parity gives the level.
     U64 Index() const { return mIndex; }
 
   private:
-    void Load() { mBlock = mStore.Block(mIndex >> host::EdgeStore::kBlockBits); }
+    void Start();
 
     const host::EdgeStore& mStore;
+    host::EdgeStore::Reader mReader;
     U64 mIndex = 0;
     U64 mCount;
-    const U64* mBlock = nullptr;
+    U64 mSample = 0;
 };
 
 }  // namespace capture

@@ -72,6 +72,21 @@ void SampleScanner::Scan(host::Capture& capture) {
     const size_t samples = mFill / mUnitsize;
     const size_t bytes = samples * mUnitsize;
     size_t i = 0;
+    if (8 % mUnitsize == 0) {
+        // Whole samples in each word: every changed bit of a word is a transition.
+        const unsigned sample_shift = static_cast<unsigned>(std::countr_zero(mUnitsize)) + 3;
+        const U64 bit_mask = (U64{8} << std::countr_zero(mUnitsize)) - 1;
+        for (; i + 8 <= bytes; i += 8) {
+            U64 x = (Load64(mData + i) ^ Load64(mData + i - mUnitsize)) & mMaskWord[0];
+            const U64 first = mBase + i / mUnitsize;
+            while (x != 0) {
+                const unsigned p = static_cast<unsigned>(std::countr_zero(x));
+                capture.AddTransition(static_cast<U32>(mBitLines[p & bit_mask]),
+                                      first + (p >> sample_shift));
+                x &= x - 1;
+            }
+        }
+    }
     while (i + 8 <= bytes) {
         U64 x = Load64(mData + i) ^ Load64(mData + i - mUnitsize);
         if (x == 0) {

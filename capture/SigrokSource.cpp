@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "capture/BinarySource.h"
 #include "capture/InputFile.h"
+#include "capture/ParallelBytes.h"
 #include "capture/SampleFormat.h"
 #include "capture/SigrokMetadata.h"
 
@@ -18,6 +20,8 @@ namespace {
 
 constexpr const char* kMetadataName = "metadata";
 constexpr size_t kMetadataLimit = size_t{1} << 20;
+// Chunks decompressed at once: beyond four, decoding rather than decompression sets the pace.
+constexpr unsigned kMaxChunkThreads = 4;
 
 struct ZipDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -165,7 +169,22 @@ std::unique_ptr<CaptureSource> OpenSigrok(const std::string& path, const ReadOpt
     if (options.unitsize && warnings)
         warnings("the unitsize option is ignored: the metadata gives it");
     std::vector<Chunk> chunks = FindChunks(archive.get(), meta.capture_file);
-    auto bytes = std::make_unique<ChunkBytes>(std::move(archive), std::move(chunks));
+    std::unique_ptr<ByteSource> bytes;
+    if (chunks.size() == 1) {
+        bytes = std::make_unique<ChunkBytes>(std::move(archive), std::move(chunks));
+    } else {
+        // Several chunks are decompressed at once, each thread with its own view of the
+        // archive, while the samples before them are scanned and decoded.
+        archive.reset();
+        const size_t count = chunks.size();
+        auto open = [path, chunks = std::move(chunks)](size_t index) {
+            return std::make_unique<ChunkBytes>(OpenArchive(path),
+                                                std::vector<Chunk>{chunks[index]});
+        };
+        ParallelBytes::Limits limits;
+        limits.window = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxChunkThreads);
+        bytes = std::make_unique<ParallelBytes>(count, std::move(open), limits);
+    }
     return std::make_unique<BinarySource>(std::move(bytes),
                                           options.rate.value_or(*meta.sample_rate), meta.unitsize,
                                           std::move(meta.probes), warnings);

@@ -13,7 +13,8 @@ AnalyzerChannelData::AnalyzerChannelData(const host::Capture& capture, U32 line,
       mEdges(capture.Edges(line)),
       mLine(line),
       mStop(stop),
-      mLevel(capture.InitialLevel(line)) {}
+      mLevel(capture.InitialLevel(line)),
+      mReader(mEdges) {}
 
 void AnalyzerChannelData::EndOfData() const {
     if (mStop != nullptr && mStop->load(std::memory_order_acquire)) {
@@ -22,13 +23,38 @@ void AnalyzerChannelData::EndOfData() const {
     throw WorkerExit{WorkerExit::Reason::EndOfData};
 }
 
-U64 AnalyzerChannelData::EdgeAt(U64 index) {
-    const U64 block = index >> host::EdgeStore::kBlockBits;
-    if (block != mBlockIndex) {
-        mBlock = mEdges.Block(block);
-        mBlockIndex = block;
+U64 AnalyzerChannelData::SkipGroupsThrough(U64 sample) {
+    using host::EdgeStore;
+    const U64 group = mNextEdge >> EdgeStore::kGroupBits;
+    const U64 groups = (mPublished + EdgeStore::kGroupSize - 1) >> EdgeStore::kGroupBits;
+    if (group + 1 >= groups || mEdges.GroupAt(group + 1).first > sample) return 0;
+    // Galloping search for the last group that starts at or before `sample`, so a jump
+    // costs O(log distance).
+    U64 low = group + 1;  // starts at or before `sample`
+    U64 step = 1;
+    U64 high;  // starts after `sample`, or is past the published groups
+    for (;;) {
+        const U64 probe = low + step;
+        if (probe >= groups || mEdges.GroupAt(probe).first > sample) {
+            high = probe < groups ? probe : groups;
+            break;
+        }
+        low = probe;
+        step *= 2;
     }
-    return mBlock[index & (host::EdgeStore::kBlockSize - 1)];
+    while (high - low > 1) {
+        const U64 mid = low + (high - low) / 2;
+        if (mEdges.GroupAt(mid).first <= sample) {
+            low = mid;
+        } else {
+            high = mid;
+        }
+    }
+    const U64 target = low << EdgeStore::kGroupBits;
+    const U64 passed = target - mNextEdge;
+    mNextEdge = target;
+    mReader.Seek(target);
+    return passed;
 }
 
 bool AnalyzerChannelData::EnsureEdge(U64 index) {
@@ -47,11 +73,13 @@ bool AnalyzerChannelData::EnsureEdge(U64 index) {
 }
 
 bool AnalyzerChannelData::EnsureSample(U64 sample) {
+    if (sample < mKnownSamples) return true;
     for (;;) {
         const bool finished = mCapture.Finished();
         // The writer publishes transitions before it declares their samples read.
         const U64 known = mCapture.KnownSamples();
         mPublished = mEdges.Published();
+        mKnownSamples = known;
         if (known > sample) return true;
         if (finished) return false;
         if (mStop != nullptr && mStop->load(std::memory_order_acquire)) {
@@ -61,62 +89,56 @@ bool AnalyzerChannelData::EnsureSample(U64 sample) {
     }
 }
 
-void AnalyzerChannelData::AdvanceToNextEdge() {
+void AnalyzerChannelData::NeedNextEdge() {
+    if (LoadNextEdge()) return;
     if (!EnsureEdge(mNextEdge)) EndOfData();
-    mSample = EdgeAt(mNextEdge);
+    LoadNextEdge();
+}
+
+void AnalyzerChannelData::AdvanceToNextEdge() {
+    NeedNextEdge();
+    mSample = mNextSample;
     mLevel = Invert(mLevel);
     ++mNextEdge;
+    mNextKnown = false;
+    // The following transition, when already read, is decoded now, so that the questions
+    // about it are answered inline.
+    LoadNextEdge();
 }
 
-U64 AnalyzerChannelData::GetSampleOfNextEdge() {
-    if (!EnsureEdge(mNextEdge)) EndOfData();
-    return EdgeAt(mNextEdge);
-}
-
-U32 AnalyzerChannelData::AdvanceToAbsPosition(U64 sample) {
-    if (sample <= mSample) return 0;
-    if (!EnsureSample(sample)) EndOfData();
-
-    // Index of the first transition after `sample`: a galloping search from the next
-    // transition, so short forward steps cost O(1) and far ones O(log distance).
-    U64 first_after = mNextEdge;
-    if (first_after < mPublished && EdgeAt(first_after) <= sample) {
-        U64 low = first_after;  // known to be <= sample
-        U64 step = 1;
-        U64 high;
-        for (;;) {
-            const U64 probe = low + step;
-            if (probe >= mPublished || EdgeAt(probe) > sample) {
-                high = probe < mPublished ? probe : mPublished;
-                break;
-            }
-            low = probe;
-            step *= 2;
-        }
-        // First index in (low, high] whose transition lies after `sample`.
-        U64 lo = low + 1, hi = high;
-        while (lo < hi) {
-            const U64 mid = lo + (hi - lo) / 2;
-            if (EdgeAt(mid) <= sample) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        first_after = lo;
+U32 AnalyzerChannelData::AdvancePastTransitions(U64 sample) {
+    if (LoadNextEdge() && mNextSample > sample) {
+        if (sample > mSample) mSample = sample;
+        return 0;
     }
-    const U64 passed = first_after - mNextEdge;
+    if (sample <= mSample) return 0;
+    if (sample >= mKnownSamples && !EnsureSample(sample)) EndOfData();
+
+    // Short forward steps decode the next transitions one by one; far ones pass whole
+    // groups at a time.
+    U64 passed = 0;
+    for (;;) {
+        if (!mNextKnown) {
+            if (mNextEdge >= mPublished) break;
+            if ((mNextEdge & (host::EdgeStore::kGroupSize - 1)) == 0) {
+                passed += SkipGroupsThrough(sample);
+            }
+            LoadNextEdge();
+        }
+        if (mNextSample > sample) break;
+        ++mNextEdge;
+        ++passed;
+        mNextKnown = false;
+    }
     if (passed & 1) mLevel = Invert(mLevel);
-    mNextEdge = first_after;
     mSample = sample;
     return passed > std::numeric_limits<U32>::max() ? std::numeric_limits<U32>::max()
                                                     : static_cast<U32>(passed);
 }
 
-bool AnalyzerChannelData::WouldAdvancingToAbsPositionCauseTransition(U64 sample) {
-    if (sample <= mSample) return false;
+bool AnalyzerChannelData::WouldTransitionSlow(U64 sample) {
     for (;;) {
-        if (mNextEdge < mPublished) return EdgeAt(mNextEdge) <= sample;
+        if (LoadNextEdge()) return mNextSample <= sample;
         const bool finished = mCapture.Finished();
         const U64 known = mCapture.KnownSamples();
         mPublished = mEdges.Published();

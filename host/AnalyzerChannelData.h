@@ -9,14 +9,10 @@
 #include <atomic>
 
 #include "host/AnalyzerTypes.h"
-
-namespace host {
-class Capture;
-class EdgeStore;
-}  // namespace host
+#include "host/Capture.h"
 
 class AnalyzerChannelData {
-public:
+  public:
     // Host side: a cursor at sample 0 of `line`. `stop` is the worker's stop request.
     AnalyzerChannelData(const host::Capture& capture, U32 line, const std::atomic<bool>* stop);
     AnalyzerChannelData(const AnalyzerChannelData&) = delete;
@@ -25,24 +21,57 @@ public:
     U64 GetSampleNumber() const { return mSample; }
     BitState GetBitState() const { return mLevel; }
 
+    // The answers that need only the next transition, once it is known, are given inline:
+    // a decoder asks them several times for every clock edge.
+
     // Moves to the next sample at which the level changes.
     void AdvanceToNextEdge();
     // Moves forward to `sample` and returns the number of transitions passed (saturated).
     // A position at or before the current one leaves the cursor where it is.
-    U32 AdvanceToAbsPosition(U64 sample);
+    U32 AdvanceToAbsPosition(U64 sample) {
+        if (mNextKnown && mNextSample > sample) {
+            // Nothing is passed, and `sample` lies inside the capture (before that transition).
+            if (sample > mSample) mSample = sample;
+            return 0;
+        }
+        return AdvancePastTransitions(sample);
+    }
     // The sample of the next level change, without moving.
-    U64 GetSampleOfNextEdge();
+    U64 GetSampleOfNextEdge() {
+        if (!mNextKnown) NeedNextEdge();
+        return mNextSample;
+    }
     // True when the line changes level at some t with current < t <= sample; no move.
-    bool WouldAdvancingToAbsPositionCauseTransition(U64 sample);
+    bool WouldAdvancingToAbsPositionCauseTransition(U64 sample) {
+        if (sample <= mSample) return false;
+        if (mNextKnown) return mNextSample <= sample;
+        return WouldTransitionSlow(sample);
+    }
 
-private:
+  private:
+    U32 AdvancePastTransitions(U64 sample);
+    bool WouldTransitionSlow(U64 sample);
+    // Decodes the next transition, waiting for it while the capture is read; ends the
+    // worker when the capture has no further transition.
+    void NeedNextEdge();
     // Makes sure the transition with index `index` is known, waiting while the capture is
     // read; false when the capture ends before it.
     bool EnsureEdge(U64 index);
     // Makes sure every transition at or before `sample` is known; false when `sample` lies
     // past the end of the capture.
     bool EnsureSample(U64 sample);
-    U64 EdgeAt(U64 index);
+    // Decodes the sample of transition mNextEdge if it is published and not yet decoded;
+    // true when mNextSample holds it.
+    bool LoadNextEdge() {
+        if (mNextKnown) return true;
+        if (mNextEdge >= mPublished) return false;
+        mNextSample = mReader.Read();
+        mNextKnown = true;
+        return true;
+    }
+    // Passes whole groups of transitions that lie at or before `sample`, from a cursor at
+    // the start of a group; returns how many it passed.
+    U64 SkipGroupsThrough(U64 sample);
     [[noreturn]] void EndOfData() const;
 
     const host::Capture& mCapture;
@@ -52,8 +81,10 @@ private:
     U64 mSample = 0;
     BitState mLevel;
     U64 mNextEdge = 0;  // index of the first transition after mSample
-    // Cached block of the edge store and what is known to be published.
-    const U64* mBlock = nullptr;
-    U64 mBlockIndex = ~U64{0};
-    U64 mPublished = 0;
+    // Sample of transition mNextEdge, once decoded; the reader then stands after it.
+    U64 mNextSample = 0;
+    bool mNextKnown = false;
+    host::EdgeStore::Reader mReader;
+    U64 mPublished = 0;     // transitions known to be published
+    U64 mKnownSamples = 0;  // samples known to be read when mPublished was last taken
 };

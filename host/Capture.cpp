@@ -4,27 +4,71 @@
 
 namespace host {
 
-void EdgeStore::Append(U64 sample) {
-    const U64 offset = mWritten & (kBlockSize - 1);
-    if (offset == 0) {
-        auto block = std::make_unique<U64[]>(kBlockSize);
-        mTail = block.get();
-        std::lock_guard<std::mutex> lock(mBlocksMutex);
-        mBlocks.push_back(std::move(block));
+namespace {
+
+// Bytes of each block of distance codes. A group's codes never straddle two blocks.
+constexpr std::size_t kCodeBlockBytes = std::size_t{1} << 16;
+// The longest code of one distance (64 bits, seven a byte) and of a whole group.
+constexpr std::size_t kMaxCodeBytes = 10;
+constexpr std::size_t kMaxGroupCodeBytes = (EdgeStore::kGroupSize - 1) * kMaxCodeBytes;
+
+}  // namespace
+
+void EdgeStore::AppendSlow(U64 sample) {
+    if ((mWritten & (kGroupSize - 1)) == 0) {
+        if (static_cast<std::size_t>(mCodeEnd - mCode) < kMaxGroupCodeBytes) {
+            mCodeBlocks.push_back(std::unique_ptr<U8[]>(new U8[kCodeBlockBytes]));
+            mCode = mCodeBlocks.back().get();
+            mCodeEnd = mCode + kCodeBlockBytes;
+            mCodeBytes.fetch_add(kCodeBlockBytes, std::memory_order_relaxed);
+        }
+        mGroups.Slot(mWritten >> kGroupBits) = Group{sample, mCode};
+    } else {
+        U64 distance = sample - mLast;
+        while (distance >= 0x80) {
+            *mCode++ = static_cast<U8>(distance | 0x80);
+            distance >>= 7;
+        }
+        *mCode++ = static_cast<U8>(distance);
     }
-    mTail[offset] = sample;
     mLast = sample;
     ++mWritten;
 }
 
-const U64* EdgeStore::Block(U64 block_index) const {
-    std::lock_guard<std::mutex> lock(mBlocksMutex);
-    return mBlocks[block_index].get();
+void EdgeStore::Reader::Seek(U64 index) {
+    mPosition = index & ~(kGroupSize - 1);
+    while (mPosition < index) Read();
+}
+
+U64 EdgeStore::At(U64 index) const {
+    Reader reader(*this);
+    reader.Seek(index);
+    return reader.Read();
+}
+
+U64 EdgeStore::CountThrough(U64 sample, U64 count) const {
+    if (count == 0 || GroupAt(0).first > sample) return 0;
+    // The last group whose first transition lies at or before `sample`.
+    U64 lo = 0, hi = (count - 1) >> kGroupBits;
+    while (lo < hi) {
+        const U64 mid = lo + (hi - lo + 1) / 2;
+        if (GroupAt(mid).first <= sample) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    Reader reader(*this);
+    reader.Seek(lo << kGroupBits);
+    while (reader.Position() < count) {
+        const U64 position = reader.Position();
+        if (reader.Read() > sample) return position;
+    }
+    return count;
 }
 
 U64 EdgeStore::BytesUsed() const {
-    std::lock_guard<std::mutex> lock(mBlocksMutex);
-    return mBlocks.size() * kBlockSize * sizeof(U64) + mBlocks.capacity() * sizeof(void*);
+    return mGroups.BytesUsed() + mCodeBytes.load(std::memory_order_relaxed);
 }
 
 Capture::Capture(U32 sample_rate, std::vector<LineInfo> lines) : mSampleRate(sample_rate) {
@@ -98,18 +142,9 @@ U64 Capture::BytesUsed() const {
 
 BitState LevelAt(const Capture& capture, U32 line, U64 sample) {
     const EdgeStore& edges = capture.Edges(line);
-    // Count transitions at or before `sample` by binary search.
-    U64 lo = 0, hi = edges.Published();
-    while (lo < hi) {
-        const U64 mid = lo + (hi - lo) / 2;
-        if (edges.At(mid) <= sample) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
+    const U64 passed = edges.CountThrough(sample, edges.Published());
     const BitState initial = capture.InitialLevel(line);
-    return (lo & 1) ? Invert(initial) : initial;
+    return (passed & 1) ? Invert(initial) : initial;
 }
 
 std::shared_ptr<Capture> MakeCapture(U32 sample_rate, U64 sample_count,

@@ -15,22 +15,44 @@
 #include <vector>
 
 #include "host/AnalyzerTypes.h"
+#include "host/AppendOnlyBlocks.h"
 
 namespace host {
 
-// Transitions of one line in fixed blocks, so that readers keep valid addresses while the
-// writer appends. Only the writer appends; readers read indexes below the published count.
+// Transitions of one line, compactly: in groups of kGroupSize, each group holds its first
+// sample whole and the distances from each transition to the next in a variable-length code
+// (seven bits a byte, so a distance below 128 samples takes one byte). Groups and codes live
+// in blocks that never move, so readers keep valid addresses while the writer appends, and
+// readers take no lock. Only the writer appends; readers read indexes below the published
+// count.
 class EdgeStore {
-public:
+  public:
+    static constexpr unsigned kGroupBits = 6;
+    static constexpr U64 kGroupSize = U64{1} << kGroupBits;
+    // Transitions per block of group headers.
     static constexpr unsigned kBlockBits = 14;
     static constexpr U64 kBlockSize = U64{1} << kBlockBits;
+
+    struct Group {
+        U64 first;        // sample of the group's first transition
+        const U8* codes;  // distances to the group's later transitions
+    };
 
     EdgeStore() = default;
     EdgeStore(const EdgeStore&) = delete;
     EdgeStore& operator=(const EdgeStore&) = delete;
 
     // Writer side. Samples must be strictly ascending; Append does not publish.
-    void Append(U64 sample);
+    void Append(U64 sample) {
+        const U64 distance = sample - mLast;
+        if ((mWritten & (kGroupSize - 1)) != 0 && distance < 0x80) {
+            *mCode++ = static_cast<U8>(distance);
+            mLast = sample;
+            ++mWritten;
+            return;
+        }
+        AppendSlow(sample);
+    }
     void Publish() { mPublished.store(mWritten, std::memory_order_release); }
     U64 Written() const { return mWritten; }
     // Last appended sample; only meaningful when Written() > 0.
@@ -38,18 +60,65 @@ public:
 
     // Reader side.
     U64 Published() const { return mPublished.load(std::memory_order_acquire); }
-    const U64* Block(U64 block_index) const;
+    const Group& GroupAt(U64 group_index) const { return mGroups.At(group_index); }
 
-    // Any thread, for indexes below Published().
-    U64 At(U64 index) const { return Block(index >> kBlockBits)[index & (kBlockSize - 1)]; }
+    // Reads transitions in order, from any index below the published count.
+    class Reader {
+      public:
+        explicit Reader(const EdgeStore& store) : mStore(&store) {}
+        // Index of the transition that Read() gives next.
+        U64 Position() const { return mPosition; }
+        // Moves to transition `index` (at most the published count); O(kGroupSize).
+        void Seek(U64 index);
+        // The sample of transition Position(), which must be below the published count;
+        // moves to the next one.
+        U64 Read() {
+            if ((mPosition & (kGroupSize - 1)) == 0) {
+                const Group& group = mStore->GroupAt(mPosition >> kGroupBits);
+                mSample = group.first;
+                mCode = group.codes;
+            } else {
+                mSample += DecodeDistance(mCode);
+            }
+            ++mPosition;
+            return mSample;
+        }
 
-    // Bytes held, for memory accounting.
+      private:
+        const EdgeStore* mStore;
+        U64 mPosition = 0;
+        U64 mSample = 0;
+        const U8* mCode = nullptr;
+    };
+
+    // Any thread, for indexes below Published(); O(kGroupSize).
+    U64 At(U64 index) const;
+    // How many of the first `count` transitions (count at most Published()) lie at or
+    // before `sample`; O(log count).
+    U64 CountThrough(U64 sample, U64 count) const;
+
+    // Bytes held, for memory accounting; any thread.
     U64 BytesUsed() const;
 
-private:
-    mutable std::mutex mBlocksMutex;
-    std::vector<std::unique_ptr<U64[]>> mBlocks;
-    U64* mTail = nullptr;  // writer's current block
+    static U64 DecodeDistance(const U8*& code) {
+        U64 value = *code++;
+        if (value < 0x80) return value;
+        value &= 0x7F;
+        for (unsigned shift = 7;; shift += 7) {
+            const U8 byte = *code++;
+            value |= U64{static_cast<U8>(byte & 0x7F)} << shift;
+            if (byte < 0x80) return value;
+        }
+    }
+
+  private:
+    void AppendSlow(U64 sample);
+
+    AppendOnlyBlocks<Group, kBlockBits - kGroupBits> mGroups;
+    std::vector<std::unique_ptr<U8[]>> mCodeBlocks;  // writer only
+    U8* mCode = nullptr;                             // writer's next code byte
+    U8* mCodeEnd = nullptr;
+    std::atomic<U64> mCodeBytes{0};
     U64 mWritten = 0;
     U64 mLast = 0;
     std::atomic<U64> mPublished{0};
@@ -61,7 +130,7 @@ struct LineInfo {
 };
 
 class Capture {
-public:
+  public:
     Capture(U32 sample_rate, std::vector<LineInfo> lines);
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
@@ -104,7 +173,7 @@ public:
     // Total bytes of transition storage.
     U64 BytesUsed() const;
 
-private:
+  private:
     struct Line {
         LineInfo info;
         EdgeStore edges;

@@ -12,13 +12,6 @@ void DataBuilder::Reset(U64* data, ShiftOrder shift_order, U32 num_bits) {
     if (mData != nullptr) *mData = 0;
 }
 
-void DataBuilder::AddBit(BitState bit) {
-    if (mData == nullptr || mIndex >= mNumBits) return;
-    const U32 position = mShiftOrder == LSB_FIRST ? mIndex : mNumBits - 1 - mIndex;
-    if (bit == BIT_HIGH) *mData |= U64{1} << position;
-    ++mIndex;
-}
-
 BitExtractor::BitExtractor(U64 data, ShiftOrder shift_order, U32 num_bits)
     : mData(data), mShiftOrder(shift_order), mNumBits(ClampWidth(num_bits)) {}
 

@@ -9,7 +9,13 @@ class DataBuilder {
 public:
     DataBuilder() = default;
     void Reset(U64* data, ShiftOrder shift_order, U32 num_bits);
-    void AddBit(BitState bit);
+    // Inline: a decoder adds a bit at every sampling edge.
+    void AddBit(BitState bit) {
+        if (mData == nullptr || mIndex >= mNumBits) return;
+        const U32 position = mShiftOrder == LSB_FIRST ? mIndex : mNumBits - 1 - mIndex;
+        if (bit == BIT_HIGH) *mData |= U64{1} << position;
+        ++mIndex;
+    }
 
 private:
     U64* mData = nullptr;

@@ -16,13 +16,25 @@ void CopyOut(const std::string& text, char* out, U32 max_length) {
     out[n] = '\0';
 }
 
+void CopyOut(const char* text, char* out, U32 max_length) {
+    if (out == nullptr || max_length == 0) return;
+    const std::size_t length = std::strlen(text);
+    const std::size_t n = length < max_length - 1 ? length : max_length - 1;
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
 U32 ClampBits(U32 bits) { return bits == 0 ? 1 : (bits > 64 ? 64 : bits); }
 
 std::string HexText(U64 number, U32 bits) {
-    char buffer[32];
-    const int digits = static_cast<int>((bits + 3) / 4);
-    std::snprintf(buffer, sizeof buffer, "0x%0*llX", digits, static_cast<unsigned long long>(number));
-    return buffer;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    // ceil(bits / 4) digits, more where the number does not fit in them.
+    U32 digits = (bits + 3) / 4;
+    while (digits < 16 && (number >> (4 * digits)) != 0) ++digits;
+    std::string text(2 + digits, '0');
+    text[1] = 'x';
+    for (U32 i = 0; i < digits; ++i) text[1 + digits - i] = kDigits[(number >> (4 * i)) & 0xF];
+    return text;
 }
 
 std::string AsciiText(U64 number, U32 bits) {
@@ -75,23 +87,47 @@ void AnalyzerHelpers::GetTimeString(U64 sample, U64 trigger_sample, U32 sample_r
         ++decimals;
     }
     const bool negative = sample < trigger_sample;
-    const U128 distance = negative ? trigger_sample - sample : sample - trigger_sample;
-    // Rounded to the nearest unit of 10^-D s, halves away from zero.
-    const U128 units = (distance * scale * 2 + sample_rate_hz) / (U128{2} * sample_rate_hz);
-    const U128 whole = units / scale;
-    const U128 fraction = units % scale;
+    const U64 distance = negative ? trigger_sample - sample : sample - trigger_sample;
+    // Rounded to the nearest unit of 10^-D s, halves away from zero; in 64 bits where the
+    // product fits (any capture shorter than about a day at 100 MHz), else in 128.
+    const U64 scale64 = static_cast<U64>(scale);
+    U128 whole;
+    U64 fraction;
+    bool zero;
+    if (distance <= (~U64{0} - sample_rate_hz) / 2 / scale64) {
+        const U64 units = (distance * scale64 * 2 + sample_rate_hz) / (U64{2} * sample_rate_hz);
+        whole = units / scale64;
+        fraction = units % scale64;
+        zero = units == 0;
+    } else {
+        const U128 units =
+            (U128{distance} * scale * 2 + sample_rate_hz) / (U128{2} * sample_rate_hz);
+        whole = units / scale;
+        fraction = static_cast<U64>(units % scale);
+        zero = units == 0;
+    }
 
-    auto digits = [](U128 v, unsigned min_width) {
-        std::string s;
+    // Digits are written from the end: the fraction, the point, the whole part, the sign.
+    char text[64];
+    char* at = text + sizeof text;
+    *--at = '\0';
+    for (unsigned i = 0; i < decimals; ++i) {
+        *--at = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (decimals > 0) *--at = '.';
+    if (whole <= ~U64{0}) {
+        U64 w = static_cast<U64>(whole);
         do {
-            s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-            v /= 10;
-        } while (v != 0);
-        while (s.size() < min_width) s.insert(s.begin(), '0');
-        return s;
-    };
-    std::string text = (negative && units != 0) ? "-" : "";
-    text += digits(whole, 1);
-    if (decimals > 0) text += "." + digits(fraction, decimals);
-    CopyOut(text, result_string, result_string_max_length);
+            *--at = static_cast<char>('0' + w % 10);
+            w /= 10;
+        } while (w != 0);
+    } else {
+        do {
+            *--at = static_cast<char>('0' + static_cast<int>(whole % 10));
+            whole /= 10;
+        } while (whole != 0);
+    }
+    if (negative && !zero) *--at = '-';
+    CopyOut(at, result_string, result_string_max_length);
 }

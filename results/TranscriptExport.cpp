@@ -15,8 +15,10 @@
 // clang-format on
 //
 // When a data line is not in use the comma-separated form (CsvExport.cpp) is written instead.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "chip/ChipDictionary.h"
 #include "plugin/QuobeSPIAnalyzer.h"
@@ -40,12 +42,23 @@ constexpr U8 kFifoRegister = 0x1F;
 
 constexpr U32 kContinuousByteCount = 0xFFFFFFFF;
 
+// The low 32 bits of the word in upper-case hex, at least two digits (as "%02X" writes it),
+// by hand: this runs twice for every frame of a transcript.
 void FormatHex(U64 word, TextBuffer& text) {
-    std::snprintf(text.data(), text.size(), "%02" PRIX32, static_cast<U32>(word));
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const U32 value = static_cast<U32>(word);
+    std::size_t digits = 2;
+    while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+    for (std::size_t i = 0; i < digits; ++i) {
+        text[digits - 1 - i] = kDigits[(value >> (4 * i)) & 0xF];
+    }
+    text[digits] = '\0';
 }
 
 void SetText(TextBuffer& buffer, const char* text) {
-    std::snprintf(buffer.data(), buffer.size(), "%s", text);
+    const std::size_t length = std::min(std::strlen(text), buffer.size() - 1);
+    std::memcpy(buffer.data(), text, length);
+    buffer[length] = '\0';
 }
 
 U8 LowByte(U64 word) {

@@ -1,0 +1,78 @@
+// The plug-in's exports of a decoded capture: the register transcript (both data lines in
+// use) and the comma-separated form (MISO not in use), in lines per second.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "BenchCaptures.h"
+#include "DecodeSetup.h"
+#include "host/AnalyzerResults.h"
+#include "host/Session.h"
+#include "plugin/QuobeSPIAnalyzer.h"
+
+namespace {
+
+constexpr U64 kSamples = 10'000'000;
+
+struct Decoded {
+    QuobeSPIAnalyzer analyzer;
+    std::unique_ptr<host::Session> session;
+};
+
+// The traffic decoded once per form; the export reads the results as often as it likes.
+Decoded& DecodedTraffic(bool with_miso) {
+    static std::unique_ptr<Decoded> decoded[2];
+    std::unique_ptr<Decoded>& d = decoded[with_miso ? 1 : 0];
+    if (!d) {
+        d = std::make_unique<Decoded>();
+        bench::UseTrafficLines(d->analyzer, with_miso);
+        d->session = std::make_unique<host::Session>(d->analyzer);
+        d->session->SetCapture(bench::SpiCapture(kSamples));
+        d->session->Run();
+    }
+    return *d;
+}
+
+U64 CountLines(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    U64 lines = 0;
+    if (file == nullptr) return 0;
+    for (int c; (c = std::fgetc(file)) != EOF;) lines += c == '\n';
+    std::fclose(file);
+    return lines;
+}
+
+void Export(benchmark::State& state, bool with_miso) {
+    Decoded& d = DecodedTraffic(with_miso);
+    AnalyzerResults& results = *d.analyzer.results;
+    // The lines, counted once in a real file; the timed runs write to /dev/null, so that
+    // the figures are the export's own and not the disk's.
+    const std::string counted = (std::filesystem::temp_directory_path() /
+                                 ("quobe-bench-export-" + std::to_string(::getpid()) + ".txt"))
+                                    .string();
+    results.WriteExportFile(counted.c_str(), Hexadecimal, 0);
+    const U64 lines = CountLines(counted.c_str());
+    std::remove(counted.c_str());
+    for (auto _ : state) results.WriteExportFile("/dev/null", Hexadecimal, 0);
+    state.counters["lines_per_s"] =
+        benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["frames"] = static_cast<double>(results.GetNumFrames());
+}
+
+void BM_TranscriptExport(benchmark::State& state) {
+    Export(state, true);
+}
+BENCHMARK(BM_TranscriptExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CsvExport(benchmark::State& state) {
+    Export(state, false);
+}
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
