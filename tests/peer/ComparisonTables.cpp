@@ -1,0 +1,75 @@
+#include "ComparisonTables.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace peer_test {
+
+namespace {
+
+// Splits at every tab, keeping empty fields (an empty word list is a valid field).
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab - from));
+        if (tab == std::string::npos) return fields;
+        from = tab + 1;
+    }
+}
+
+std::vector<std::string> Blank(const std::string& text) {
+    std::vector<std::string> items;
+    std::istringstream stream(text);
+    std::string item;
+    while (stream >> item) items.push_back(item);
+    return items;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<PeerReading> ReadPeerReadings(const std::string& path,
+                                          std::vector<std::string>& bad_lines) {
+    std::vector<PeerReading> readings;
+    const std::vector<std::string> lines = Lines(path);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const std::vector<std::string> f = Fields(lines[i]);
+        if (f.size() < 3 || f.size() > 4 || f[0].empty()) {
+            bad_lines.push_back(lines[i]);
+            continue;
+        }
+        readings.push_back({f[0], Blank(f[1]), Blank(f[2]),
+                            f.size() == 4 ? Blank(f[3]) : std::vector<std::string>{}});
+    }
+    return readings;
+}
+
+std::vector<ExpectedDifference> ReadExpectedDifferences(const std::string& path,
+                                                        std::vector<std::string>& bad_lines) {
+    std::vector<ExpectedDifference> differences;
+    for (const std::string& line : Lines(path)) {
+        if (line.empty() || line.front() == '#') continue;
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() != 4 || f[0].empty() || f[3].empty()) {
+            bad_lines.push_back(line);
+            continue;
+        }
+        differences.push_back({f[0], Blank(f[1]), Blank(f[2]), f[3]});
+    }
+    return differences;
+}
+
+}  // namespace peer_test

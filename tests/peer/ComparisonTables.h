@@ -1,0 +1,32 @@
+// The two tables of the comparison: the peer's reading of each shared capture
+// (peer-decode.tsv) and the captures where this decoder's words differ by its rules
+// (expected_differences.tsv). Both are tab-separated; word lists are blank-separated.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace peer_test {
+
+struct PeerReading {
+    std::string capture;             // path below captures/sigrok-dumps/
+    std::vector<std::string> flags;  // quobe-spi decode flags for its lines and mode
+    std::vector<std::string> mosi;
+    std::vector<std::string> miso;
+};
+
+struct ExpectedDifference {
+    std::string capture;
+    std::vector<std::string> mosi;  // this decoder's words
+    std::vector<std::string> miso;
+    std::string reason;
+};
+
+// Both readers skip the heading line (peer-decode.tsv) and lines starting with '#'
+// (expected_differences.tsv), and put every line they cannot read into `bad_lines`.
+std::vector<PeerReading> ReadPeerReadings(const std::string& path,
+                                          std::vector<std::string>& bad_lines);
+std::vector<ExpectedDifference> ReadExpectedDifferences(const std::string& path,
+                                                        std::vector<std::string>& bad_lines);
+
+}  // namespace peer_test
