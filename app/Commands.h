@@ -34,5 +34,6 @@ std::unique_ptr<Command> MakeSimulateCommand(CLI::App& program);
 std::unique_ptr<Command> MakeSettingsCommand(CLI::App& program);
 std::unique_ptr<Command> MakeInfoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeDemoCommand(CLI::App& program);
+std::unique_ptr<Command> MakeViewCommand(CLI::App& program);
 
 }  // namespace app

@@ -59,6 +59,7 @@ int Main(int argc, char** argv) {
     commands.push_back(app::MakeSettingsCommand(program));
     commands.push_back(app::MakeInfoCommand(program));
     commands.push_back(app::MakeDemoCommand(program));
+    commands.push_back(app::MakeViewCommand(program));
 
     try {
         program.parse(argc, argv);

@@ -8,7 +8,13 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libzip-dev libcli11-dev zip unzip
   sigrok-cli   # tests check that other tools open the captures we write
+  nlohmann-json3-dev   # the view tests talk to the browser in JSON
 )
+# The browser that the view tests open pages in (large): installed in CI, or on request
+# with QUOBE_WITH_BROWSER=1; without it those tests are skipped.
+if [ "${CI:-}" = "true" ] || [ "${QUOBE_WITH_BROWSER:-}" = "1" ]; then
+  packages+=(chromium fonts-dejavu-core)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

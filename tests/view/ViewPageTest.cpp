@@ -1,0 +1,389 @@
+// `quobe-spi view` on the bundled sample, through the real binary, and the page it writes
+// opened in headless Chromium: what the page holds is held against the same capture
+// decoded here by the real plug-in, and clicks, wheel and keys are real input events.
+// The browser part is skipped when no Chromium is installed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "HeadlessBrowser.h"
+#include "ViewTestSupport.h"
+#include "host/AnalyzerChannelData.h"
+#include "host/AnalyzerHelpers.h"
+#include "host/AnalyzerResults.h"
+
+namespace viewtest {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kWidth = 1400;
+constexpr int kHeight = 900;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string HostTime(U64 sample, const host::Capture& capture) {
+    char text[128];
+    AnalyzerHelpers::GetTimeString(sample, capture.TriggerSample(), capture.SampleRate(), text,
+                                   sizeof text);
+    return text;
+}
+
+// The sample's page, written once for all tests by the real quobe-spi.
+class SamplePage {
+  public:
+    SamplePage() {
+        std::vector<std::string> args = {"view", kSample};
+        args.insert(args.end(), kSampleFlags.begin(), kSampleFlags.end());
+        args.insert(args.end(), {"-o", Path()});
+        result = RunQuobe(args);
+    }
+    std::string Path() const { return scratch.File("reader-session.html"); }
+
+    ScratchDir scratch;
+    RunResult result;
+};
+
+SamplePage& Page() {
+    static SamplePage page;
+    return page;
+}
+
+DecodedSample& Sample() {
+    static DecodedSample sample;
+    return sample;
+}
+
+TEST(ViewCommand, WritesOneSelfContainedPage) {
+    ASSERT_EQ(Page().result.status, 0) << Page().result.err;
+    EXPECT_EQ(Page().result.err, "");
+    const std::string page = ReadFile(Page().Path());
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(page.find("<title>reader-session.sr"), std::string::npos);
+    // Nothing is fetched from anywhere: no addresses, no linked files.
+    EXPECT_EQ(page.find("://"), std::string::npos);
+    EXPECT_EQ(page.find("<link"), std::string::npos);
+    EXPECT_EQ(page.find(" src="), std::string::npos);
+    EXPECT_EQ(page.find("{{"), std::string::npos) << "a place of the template was left unfilled";
+}
+
+TEST(ViewCommand, UsageAndOutputFailures) {
+    ScratchDir scratch;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"view", kSample, "--clock", "CLK"}, 2, "--output is required"},
+        {{"view", kSample, "--mosi", "MOSI", "-o", scratch.File("a.html")}, 2, "--clock"},
+        {{"view", kSample, "--clock", "NOPE", "-o", scratch.File("b.html")}, 2, "NOPE"},
+        {{"view", kSample, "--clock", "CLK", "--mosi", "MOSI", "-o",
+          scratch.File("missing/c.html")},
+         1,
+         "missing/c.html"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunQuobe(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.starts_with("quobe-spi: error: ")) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("a.html")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("b.html")));
+}
+
+class ViewPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::optional<std::string> chromium = FindChromium();
+        if (!chromium) GTEST_SKIP() << "no Chromium found (PATH or QUOBE_CHROMIUM)";
+        ASSERT_EQ(Page().result.status, 0) << Page().result.err;
+        browser = std::make_unique<HeadlessBrowser>(*chromium, kWidth, kHeight);
+        browser->Open("file://" + Page().Path());
+        state = browser->Evaluate("window.__viewReady.then(() => window.__viewState)");
+        ASSERT_TRUE(state.value("ready", false)) << state.dump();
+    }
+
+    // The state after the page has drawn what the last input asked for.
+    json StateAfterDrawing() {
+        return browser->Evaluate(
+            "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => "
+            "done(window.__viewState))))");
+    }
+
+    json Center(const std::string& selector) {
+        return browser->Evaluate("(() => { const r = document.querySelector('" + selector +
+                                 "').getBoundingClientRect(); return {x: r.x + r.width / 2, y: "
+                                 "r.y + r.height / 2}; })()");
+    }
+
+    void ClickOn(const std::string& selector) {
+        const json at = Center(selector);
+        browser->Click(at["x"].get<double>(), at["y"].get<double>());
+    }
+
+    // Scrolls the frame table so that frame `i` is in sight, as a person scrolling would.
+    void ScrollTableTo(U64 i) {
+        browser->Evaluate("document.getElementById('list').scrollTop = " + std::to_string(i * 22) +
+                          " - 44");
+        StateAfterDrawing();
+    }
+
+    std::unique_ptr<HeadlessBrowser> browser;
+    json state;
+};
+
+TEST_F(ViewPageTest, DrawsTheFourLinesWithEveryTransition) {
+    const host::Capture& capture = Sample().Capture();
+    struct Expected {
+        const char* label;
+        const char* name;
+    };
+    const Expected expected[] = {
+        {"MOSI", "MOSI"}, {"MISO", "MISO"}, {"CLOCK", "CLK"}, {"ENABLE", "CS"}};
+    ASSERT_EQ(state["lines"].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const json& line = state["lines"][i];
+        EXPECT_EQ(line["label"], expected[i].label);
+        EXPECT_EQ(line["name"], expected[i].name);
+        EXPECT_TRUE(line["inUse"].get<bool>());
+        const U32 index = Sample().Line(expected[i].name);
+        const U64 count = capture.Edges(index).Published();
+        ASSERT_EQ(line["edges"].get<U64>(), count);
+        const json shown =
+            browser->Evaluate("__view.edges('" + std::string(expected[i].label) + "', 0, 1e9)");
+        AnalyzerChannelData cursor(capture, index, nullptr);
+        for (U64 k = 0; k < count; ++k) {
+            cursor.AdvanceToNextEdge();
+            ASSERT_EQ(shown[k].get<U64>(), cursor.GetSampleNumber())
+                << expected[i].label << " edge " << k;
+        }
+    }
+    // The whole capture is in view and dense enough that its lines are summarised.
+    EXPECT_DOUBLE_EQ(state["view"]["start"].get<double>(), 0.0);
+    EXPECT_GT(state["drawn"]["edges"].get<U64>() + state["drawn"]["busyColumns"].get<U64>(), 0u);
+}
+
+TEST_F(ViewPageTest, PlacesTheClockMarkersByType) {
+    const Channel clock(CAPTURE_DEVICE_ID, Sample().Line("CLK"));
+    std::vector<AnalyzerResults::Marker> markers = Sample().Results().GetMarkers(clock);
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](const auto& a, const auto& b) { return a.sample < b.sample; });
+    ASSERT_EQ(state["markers"]["total"].get<std::size_t>(), markers.size());
+    const json shown = browser->Evaluate("__view.markerSamples('CLOCK', 0, 1e9)");
+    std::map<int, int> by_type;
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        EXPECT_EQ(shown["samples"][i].get<U64>(), markers[i].sample) << "marker " << i;
+        EXPECT_EQ(shown["types"][i].get<int>(), static_cast<int>(markers[i].type))
+            << "marker " << i;
+        ++by_type[markers[i].type];
+    }
+    // Rising sampling edges (mode 0) and the clock found away from idle once.
+    EXPECT_EQ(by_type[UpArrow], 320);
+    EXPECT_EQ(by_type[ErrorSquare], 1);
+    for (const auto& [type, count] : by_type) {
+        EXPECT_EQ(state["markers"]["byType"][std::to_string(type)].get<int>(), count);
+    }
+
+    // Zoomed into one packet, the markers are drawn one by one.
+    browser->Evaluate("__view.goToFrame(5)");
+    const json zoomed = StateAfterDrawing();
+    EXPECT_GT(zoomed["drawn"]["markers"].get<int>(), 0);
+    EXPECT_EQ(zoomed["drawn"]["markerColumns"].get<int>(), 0);
+}
+
+TEST_F(ViewPageTest, BubblesAndTableHoldThePluginTexts) {
+    AnalyzerResults& results = Sample().Results();
+    const Channel mosi(CAPTURE_DEVICE_ID, Sample().Line("MOSI"));
+    const Channel miso(CAPTURE_DEVICE_ID, Sample().Line("MISO"));
+    const U64 count = results.GetNumFrames();
+    ASSERT_EQ(count, 41u);
+    EXPECT_EQ(state["frames"].get<U64>(), count);
+    EXPECT_EQ(state["packets"].get<U64>(), 16u);
+    EXPECT_EQ(state["errorFrames"].get<int>(), 1);
+    int error_frames = 0;
+    for (U64 i = 0; i < count; ++i) {
+        const json frame = browser->Evaluate("__view.frame(" + std::to_string(i) + ")");
+        const Frame expected = results.GetFrame(i);
+        EXPECT_EQ(frame["start"].get<U64>(), expected.start_sample) << i;
+        EXPECT_EQ(frame["end"].get<U64>(), expected.end_sample) << i;
+        EXPECT_EQ(frame["flags"].get<int>(), expected.flags) << i;
+        EXPECT_EQ(frame["packet"].get<U64>(), results.GetPacketContainingFrameSequential(i)) << i;
+        EXPECT_EQ(frame["bubbles"]["MOSI"].get<std::vector<std::string>>(),
+                  Sample().BubbleTexts(i, mosi))
+            << i;
+        EXPECT_EQ(frame["bubbles"]["MISO"].get<std::vector<std::string>>(),
+                  Sample().BubbleTexts(i, miso))
+            << i;
+        EXPECT_EQ(frame["table"].get<std::vector<std::string>>(), Sample().TableTexts(i)) << i;
+        if (expected.flags & 1) {
+            ++error_frames;
+            const std::vector<std::string> three = {
+                "Error", "Settings mismatch",
+                "The initial (idle) state of the CLK line does not match the settings."};
+            EXPECT_EQ(frame["bubbles"]["MOSI"].get<std::vector<std::string>>(), three);
+        }
+    }
+    EXPECT_EQ(error_frames, 1);
+
+    // The first rows of the table are in the page, with the plug-in's line and the host's time.
+    const json rows = browser->Evaluate(
+        "Array.from(document.querySelectorAll('#list-rows .row')).map(r => "
+        "Array.from(r.children).map(c => c.textContent))");
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows.size(), state["table"]["rendered"].get<std::size_t>());
+    EXPECT_LT(rows.size(), count) << "the table draws only the rows in sight";
+    EXPECT_EQ(rows[0][0], "0");
+    EXPECT_EQ(rows[0][1], "0");
+    EXPECT_EQ(rows[0][2], HostTime(results.GetFrame(0).start_sample, Sample().Capture()));
+    EXPECT_EQ(rows[0][3], Sample().TableTexts(0).back());
+}
+
+TEST_F(ViewPageTest, ClickingATableRowMovesTheViewToItsFrame) {
+    constexpr U64 kFrame = 17;  // packet 8: the read of NFC Target Protocol, 0x59 then 0x81
+    const Frame frame = Sample().Results().GetFrame(kFrame);
+    const json before = state["view"];
+    ScrollTableTo(kFrame);
+    ClickOn("#list-rows [data-frame=\"" + std::to_string(kFrame) + "\"]");
+    const json after = StateAfterDrawing();
+
+    EXPECT_EQ(after["selected"].get<U64>(), kFrame);
+    const double start = after["view"]["start"].get<double>();
+    const double end = after["view"]["end"].get<double>();
+    EXPECT_NE(start, before["start"].get<double>());
+    EXPECT_LT(end - start, before["end"].get<double>() - before["start"].get<double>());
+    EXPECT_LE(start, static_cast<double>(frame.start_sample));
+    EXPECT_GE(end, static_cast<double>(frame.end_sample));
+    EXPECT_TRUE(browser
+                    ->Evaluate("document.querySelector('#list-rows [data-frame=\"17\"]')"
+                               ".classList.contains('selected')")
+                    .get<bool>());
+
+    // Its bubbles are drawn with their texts on both data lines.
+    const Channel mosi(CAPTURE_DEVICE_ID, Sample().Line("MOSI"));
+    const Channel miso(CAPTURE_DEVICE_ID, Sample().Line("MISO"));
+    std::map<std::string, std::string> drawn;
+    for (const json& bubble : after["drawn"]["bubbleTexts"]) {
+        if (bubble["frame"] == kFrame) drawn[bubble["line"]] = bubble["text"];
+    }
+    EXPECT_EQ(drawn["MOSI"], Sample().BubbleTexts(kFrame, mosi).back());
+    EXPECT_EQ(drawn["MISO"], Sample().BubbleTexts(kFrame, miso).back());
+    EXPECT_EQ(drawn["MISO"], "0x81");
+
+    const std::filesystem::path artifacts = QUOBE_VIEW_ARTIFACTS;
+    std::filesystem::create_directories(artifacts);
+    browser->Screenshot((artifacts / "reader-session-frame-17.png").string());
+}
+
+TEST_F(ViewPageTest, AnErrorFrameShowsTheLongestOfItsTextsThatFits) {
+    AnalyzerResults& results = Sample().Results();
+    U64 error_frame = 0;
+    while (!(results.GetFrame(error_frame).flags & 1)) ++error_frame;
+    ScrollTableTo(error_frame);
+    ClickOn("#list-rows [data-frame=\"" + std::to_string(error_frame) + "\"]");
+    json after = StateAfterDrawing();
+    ASSERT_EQ(after["selected"].get<U64>(), error_frame);
+    const std::vector<std::string> three = Sample().BubbleTexts(error_frame, Channel());
+    std::vector<std::string> shown;
+    for (const json& bubble : after["drawn"]["bubbleTexts"]) {
+        if (bubble["frame"] == error_frame) shown.push_back(bubble["text"]);
+    }
+    ASSERT_EQ(shown.size(), 2u) << "one bubble on each data line";
+    for (const std::string& text : shown) {
+        EXPECT_NE(std::find(three.begin(), three.end(), text), three.end()) << text;
+    }
+    // Zoomed in on the period, the whole sentence fits.
+    browser->Evaluate("__view.show(" + std::to_string(results.GetFrame(error_frame).start_sample) +
+                      ", " + std::to_string(results.GetFrame(error_frame).end_sample) + ")");
+    after = StateAfterDrawing();
+    bool sentence = false;
+    for (const json& bubble : after["drawn"]["bubbleTexts"]) {
+        if (bubble["frame"] == error_frame && bubble["text"] == three.back()) sentence = true;
+    }
+    EXPECT_TRUE(sentence);
+    browser->Screenshot(
+        (std::filesystem::path(QUOBE_VIEW_ARTIFACTS) / "reader-session-error.png").string());
+}
+
+TEST_F(ViewPageTest, TheTranscriptTabListsTheExportAndLeadsToItsFrames) {
+    const std::vector<std::string> golden = Lines(ReadFile(kSampleTranscript));
+    std::vector<std::string> expected;
+    for (const std::string& line : golden) {
+        if (!line.empty()) expected.push_back(line);
+    }
+    ASSERT_FALSE(expected.empty());
+    ClickOn("#tabs button[data-tab=\"transcript\"]");
+    json after = StateAfterDrawing();
+    EXPECT_EQ(after["table"]["tab"], "transcript");
+    EXPECT_EQ(after["transcriptLines"].get<std::size_t>(), golden.size());
+    const json first = browser->Evaluate(
+        "Array.from(document.querySelectorAll('#list-rows .row')).map(r => "
+        "r.children[1].textContent)");
+    ASSERT_FALSE(first.empty());
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], golden[i]) << i;
+
+    // The line of packet 0x0A (its time 0.00123888) leads to the frame that starts there.
+    const auto line = std::find_if(golden.begin(), golden.end(),
+                                   [](const std::string& l) { return l.starts_with("[000A]"); });
+    ASSERT_NE(line, golden.end());
+    const std::size_t row = static_cast<std::size_t>(line - golden.begin());
+    browser->Evaluate("document.getElementById('list').scrollTop = " + std::to_string(row * 22));
+    StateAfterDrawing();
+    ClickOn("#list-rows [data-row=\"" + std::to_string(row) + "\"]");
+    after = StateAfterDrawing();
+    const U64 frame = after["selected"].get<U64>();
+    EXPECT_EQ(HostTime(Sample().Results().GetFrame(frame).start_sample, Sample().Capture()),
+              "0.00123888");
+    EXPECT_EQ(Sample().Results().GetPacketContainingFrameSequential(frame), 10u);
+}
+
+TEST_F(ViewPageTest, WheelDragAndKeysZoomAndPan) {
+    const json at = Center("#wave");
+    const double x = at["x"].get<double>();
+    const double y = at["y"].get<double>();
+    const double full = state["view"]["spp"].get<double>();
+
+    browser->Wheel(x, y, -400);
+    json now = StateAfterDrawing();
+    const double zoomed = now["view"]["spp"].get<double>();
+    EXPECT_LT(zoomed, full / 2);
+
+    browser->Key("-");
+    now = StateAfterDrawing();
+    EXPECT_NEAR(now["view"]["spp"].get<double>(), zoomed * 1.5, zoomed * 1e-9);
+    browser->Key("+");
+    now = StateAfterDrawing();
+    EXPECT_NEAR(now["view"]["spp"].get<double>(), zoomed, zoomed * 1e-9);
+
+    const double start = now["view"]["start"].get<double>();
+    browser->Key("ArrowRight");
+    now = StateAfterDrawing();
+    EXPECT_NEAR(now["view"]["start"].get<double>() - start,
+                zoomed * now["view"]["width"].get<double>() / 8, 1e-6);
+
+    browser->Key("0");
+    now = StateAfterDrawing();
+    EXPECT_DOUBLE_EQ(now["view"]["spp"].get<double>(), full);
+}
+
+TEST_F(ViewPageTest, TimeTextsAreTheHosts) {
+    const host::Capture& capture = Sample().Capture();
+    for (const U64 sample : {U64{0}, U64{1}, U64{7}, U64{8}, U64{12345}, U64{16000}, U64{30078},
+                             capture.SampleCount()}) {
+        EXPECT_EQ(browser->Evaluate("__view.timeText(" + std::to_string(sample) + ")"),
+                  HostTime(sample, capture))
+            << sample;
+    }
+}
+
+}  // namespace
+}  // namespace viewtest

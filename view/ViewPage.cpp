@@ -1,0 +1,124 @@
+#include "view/ViewPage.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string_view>
+
+#include "host/AnalyzerHelpers.h"
+#include "host/AnalyzerResults.h"
+#include "host/HostDiagnostics.h"
+#include "view/PageAssets.h"
+#include "view/PageData.h"
+
+namespace view {
+
+namespace {
+
+// The export option that the plug-in registers; it is the first and only one.
+constexpr U32 kExportOption = 0;
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+std::string HtmlText(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// Fills the template's {{NAME}} places in one pass, so nothing inserted is read again.
+std::string FillTemplate(std::string_view page, const std::string& title, const PageData& data) {
+    const std::string html_title = HtmlText(title);
+    struct Place {
+        std::string_view name;
+        std::string_view text;
+    };
+    const Place places[] = {
+        {"{{TITLE}}", html_title}, {"{{STYLE}}", PageStyle()},     {"{{SCRIPT}}", PageScript()},
+        {"{{DATA}}", data.json},   {"{{BLOB}}", data.blob_base64},
+    };
+    std::string out;
+    out.reserve(page.size() + data.json.size() + data.blob_base64.size() + PageScript().size() +
+                PageStyle().size());
+    std::size_t at = 0;
+    while (at < page.size()) {
+        const std::size_t open = page.find("{{", at);
+        if (open == std::string_view::npos) break;
+        out.append(page.substr(at, open - at));
+        const auto place = std::find_if(std::begin(places), std::end(places), [&](const Place& p) {
+            return page.substr(open, p.name.size()) == p.name;
+        });
+        if (place == std::end(places)) {
+            out.append("{{");
+            at = open + 2;
+        } else {
+            out.append(place->text);
+            at = open + place->name.size();
+        }
+    }
+    out.append(page.substr(std::min(at, page.size())));
+    return out;
+}
+
+}  // namespace
+
+std::string BuildViewPage(const ViewInput& input) {
+    const PageData data = CollectPageData(input);
+    return FillTemplate(PageTemplate(), input.title, data);
+}
+
+void WriteViewPage(const ViewInput& input, const std::string& target) {
+    const std::string page = BuildViewPage(input);
+    void* file = AnalyzerHelpers::StartFile(target.c_str());
+    if (file == nullptr) return;
+    for (std::size_t at = 0; at < page.size(); at += kWriteChunk) {
+        const std::size_t n = std::min(kWriteChunk, page.size() - at);
+        AnalyzerHelpers::AppendToFile(reinterpret_cast<const U8*>(page.data() + at),
+                                      static_cast<U32>(n), file);
+    }
+    AnalyzerHelpers::EndFile(file);
+}
+
+std::string ReadExportText(AnalyzerResults& results, DisplayBase base) {
+    std::string path = (std::filesystem::temp_directory_path() / "quobe-view-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
+            scope->AddFileError(path + ": cannot make a temporary file for the transcript");
+        }
+        return {};
+    }
+    close(fd);
+    results.WriteExportFile(path.c_str(), base, kExportOption);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::remove(path.c_str());
+    return text.str();
+}
+
+}  // namespace view
