@@ -71,9 +71,10 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
         page.transcript = view::ReadExportText(*page.results, request.output.base);
         ThrowOnFileErrors(scope);
     }
-    host::DiagnosticsScope scope;
-    view::WriteViewPage(page, request.output.target);
+    const std::string html = view::BuildViewPage(page);
     ThrowIfInterrupted();
+    host::DiagnosticsScope scope;
+    view::WritePageFile(html, request.output.target);
     ThrowOnFileErrors(scope);
     return kExitOk;
 }

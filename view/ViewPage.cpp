@@ -90,8 +90,7 @@ std::string BuildViewPage(const ViewInput& input) {
     return FillTemplate(PageTemplate(), input.title, data);
 }
 
-void WriteViewPage(const ViewInput& input, const std::string& target) {
-    const std::string page = BuildViewPage(input);
+void WritePageFile(const std::string& page, const std::string& target) {
     void* file = AnalyzerHelpers::StartFile(target.c_str());
     if (file == nullptr) return;
     for (std::size_t at = 0; at < page.size(); at += kWriteChunk) {

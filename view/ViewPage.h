@@ -37,10 +37,10 @@ struct ViewInput {
 
 std::string BuildViewPage(const ViewInput& input);
 
-// Writes the page through the host's export files: a temporary file beside the target,
+// Writes a page through the host's export files: a temporary file beside the target,
 // renamed over it when complete; "-" is standard output. A failure is recorded in the
 // calling thread's host::DiagnosticsScope, as for an export.
-void WriteViewPage(const ViewInput& input, const std::string& target);
+void WritePageFile(const std::string& page, const std::string& target);
 
 // The plug-in's export (option 0) written to a temporary file and read back; empty when
 // the export wrote nothing. Failures are recorded in the calling thread's

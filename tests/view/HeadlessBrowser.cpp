@@ -260,6 +260,29 @@ void HeadlessBrowser::Click(double x, double y) {
     }
 }
 
+void HeadlessBrowser::Drag(double from_x, double from_y, double to_x, double to_y) {
+    constexpr int kSteps = 8;
+    Command("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", from_x}, {"y", from_y}});
+    Command("Input.dispatchMouseEvent", {{"type", "mousePressed"},
+                                         {"x", from_x},
+                                         {"y", from_y},
+                                         {"button", "left"},
+                                         {"buttons", 1},
+                                         {"clickCount", 1}});
+    for (int i = 1; i <= kSteps; ++i) {
+        const double x = from_x + (to_x - from_x) * i / kSteps;
+        const double y = from_y + (to_y - from_y) * i / kSteps;
+        Command("Input.dispatchMouseEvent",
+                {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 1}});
+    }
+    Command("Input.dispatchMouseEvent", {{"type", "mouseReleased"},
+                                         {"x", to_x},
+                                         {"y", to_y},
+                                         {"button", "left"},
+                                         {"buttons", 1},
+                                         {"clickCount", 1}});
+}
+
 void HeadlessBrowser::Wheel(double x, double y, double delta_y) {
     Command("Input.dispatchMouseEvent",
             {{"type", "mouseWheel"}, {"x", x}, {"y", y}, {"deltaX", 0}, {"deltaY", delta_y}});

@@ -35,6 +35,8 @@ class HeadlessBrowser {
     nlohmann::json Evaluate(const std::string& expression);
     // A left click at a point of the page, as a person's mouse gives it.
     void Click(double x, double y);
+    // Presses the left button at one point, moves to another in steps and releases it.
+    void Drag(double from_x, double from_y, double to_x, double to_y);
     void Wheel(double x, double y, double delta_y);
     // A key press with its character (e.g. "+") or a named key ("ArrowRight").
     void Key(const std::string& key);

@@ -344,6 +344,8 @@ TEST_F(ViewPageTest, TheTranscriptTabListsTheExportAndLeadsToItsFrames) {
     EXPECT_EQ(HostTime(Sample().Results().GetFrame(frame).start_sample, Sample().Capture()),
               "0.00123888");
     EXPECT_EQ(Sample().Results().GetPacketContainingFrameSequential(frame), 10u);
+    browser->Screenshot(
+        (std::filesystem::path(QUOBE_VIEW_ARTIFACTS) / "reader-session-transcript.png").string());
 }
 
 TEST_F(ViewPageTest, WheelDragAndKeysZoomAndPan) {
@@ -370,9 +372,49 @@ TEST_F(ViewPageTest, WheelDragAndKeysZoomAndPan) {
     EXPECT_NEAR(now["view"]["start"].get<double>() - start,
                 zoomed * now["view"]["width"].get<double>() / 8, 1e-6);
 
+    // Dragging the waves to the left shows what lies to the right.
+    const double before_drag = now["view"]["start"].get<double>();
+    browser->Drag(x, y, x - 200, y);
+    now = StateAfterDrawing();
+    EXPECT_NEAR(now["view"]["start"].get<double>() - before_drag, 200 * zoomed, zoomed);
+
     browser->Key("0");
     now = StateAfterDrawing();
     EXPECT_DOUBLE_EQ(now["view"]["spp"].get<double>(), full);
+
+    // A click near the end of the overview strip brings the end of the capture into view.
+    browser->Wheel(x, y, -400);
+    const double zoomed_start = StateAfterDrawing()["view"]["start"].get<double>();
+    const json strip = browser->Evaluate(
+        "(() => { const r = document.getElementById('overview').getBoundingClientRect(); "
+        "return {x: r.right - 20, y: r.y + r.height / 2}; })()");
+    browser->Click(strip["x"].get<double>(), strip["y"].get<double>());
+    now = StateAfterDrawing();
+    EXPECT_GT(now["view"]["start"].get<double>(), zoomed_start);
+    EXPECT_GT(now["view"]["end"].get<double>(),
+              0.95 * static_cast<double>(Sample().Capture().SampleCount()));
+}
+
+TEST_F(ViewPageTest, ClickingTheWavesAtAFrameSelectsItsRow) {
+    constexpr U64 kFrame = 17;
+    browser->Evaluate("__view.goToFrame(16)");
+    const json view = StateAfterDrawing()["view"];
+    const Frame frame = Sample().Results().GetFrame(kFrame);
+    const json canvas = browser->Evaluate(
+        "(() => { const r = document.getElementById('wave').getBoundingClientRect(); "
+        "return {x: r.x, y: r.y + r.height / 2}; })()");
+    constexpr double kGutter = 112;  // the line labels left of the waves
+    const double middle =
+        (static_cast<double>(frame.start_sample) + static_cast<double>(frame.end_sample)) / 2;
+    const double x = canvas["x"].get<double>() + kGutter +
+                     (middle - view["start"].get<double>()) / view["spp"].get<double>();
+    browser->Click(x, canvas["y"].get<double>());
+    const json after = StateAfterDrawing();
+    EXPECT_EQ(after["selected"].get<U64>(), kFrame);
+    EXPECT_TRUE(browser
+                    ->Evaluate("document.querySelector('#list-rows [data-frame=\"17\"]')"
+                               ".classList.contains('selected')")
+                    .get<bool>());
 }
 
 TEST_F(ViewPageTest, TimeTextsAreTheHosts) {

@@ -776,7 +776,7 @@
       this.space = $("list-space");
       this.rows = $("list-rows");
       this.head = $("list-head");
-      this.selectedRow = -1;
+      this.picked = { frames: -1, transcript: -1 }; // the selected row of each list
       this.rendered = 0;
       this.first = 0;
       this.box.addEventListener("scroll", () => {
@@ -813,11 +813,16 @@
     setTab(tab) {
       if (tab === this.tab || (tab === "transcript" && !this.model.transcript)) return;
       this.tab = tab;
-      this.selectedRow = tab === "frames" ? this.selectedRow : -1;
       this.box.scrollTop = 0;
       this.updateTabs();
       this.render();
       this.onChange();
+    }
+    get selectedRow() {
+      return this.picked[this.tab];
+    }
+    set selectedRow(r) {
+      this.picked[this.tab] = r;
     }
     visibleRows() {
       return Math.max(1, Math.ceil(this.box.clientHeight / ROW));
@@ -874,7 +879,8 @@
     }
     transcriptRow(r) {
       const cls = "row transcript" + (r === this.selectedRow ? " selected" : "");
-      return `<div class="${cls}" data-row="${r}"><span class="num">${r + 1}</span><span>${escapeHtml(this.model.transcript.line(r))}</span></div>`;
+      const line = escapeHtml(this.model.transcript.line(r));
+      return `<div class="${cls}" data-row="${r}"><span class="num">${r + 1}</span><span title="${line}">${line}</span></div>`;
     }
     pick(r) {
       this.selectedRow = r;
@@ -886,8 +892,8 @@
       this.render();
     }
     showFrame(i) {
+      this.picked.frames = i;
       if (this.tab !== "frames") return;
-      this.selectedRow = i;
       this.scrollToRow(i);
       this.render();
     }
@@ -981,6 +987,7 @@
       view.show(mid - span / 2, mid + span / 2);
       view.selected = i;
       if (!keepSelectionInList) lists.showFrame(i);
+      else lists.picked.frames = i;
       requestRender();
     }
     function publish() {
@@ -1139,6 +1146,7 @@
         bubbles: Object.fromEntries(model.frames.bubbles.map((b) => [b.line, model.texts[b.texts[i]]])),
       }),
       transcriptFrame: (r) => transcriptFrame(model, model.transcript.line(r)),
+      scrollTable: (r) => (lists.scrollToRow(r), lists.render()),
       // Zooms in from the whole capture to single samples and back, one step a frame as
       // the wheel does; resolves to the drawing times in milliseconds.
       measureZoom: async (steps = 40) => {

@@ -1,0 +1,126 @@
+// The page of a 100-million-sample capture (bench/gen-capture: 16 MHz, a 2 MHz clock,
+// random words, about 14 million clock edges and 900 000 frames): written by the real
+// quobe-spi, it stays small, opens in headless Chromium, zooms from the whole capture
+// down to single samples and back without stalling, and leads from a row deep in its
+// million-row table to that frame. The times are printed for the record; nothing here
+// asserts a speed. Runs only in optimised builds with the capture generator and a browser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "HeadlessBrowser.h"
+#include "ViewTestSupport.h"
+
+namespace viewtest {
+namespace {
+
+using nlohmann::json;
+
+constexpr U64 kSamples = 100'000'000;
+// "A few tens of megabytes": the page of this capture is about 21 MB.
+constexpr std::uintmax_t kMostBytes = 40'000'000;
+
+U64 CountLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    U64 lines = 0;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        lines += static_cast<U64>(std::count(chunk, chunk + in.gcount(), '\n'));
+    }
+    return lines;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(LargeCapture, PageStaysSmallAndZoomsSmoothly) {
+#if !defined(QUOBE_GEN_CAPTURE)
+    GTEST_SKIP() << "needs an optimised build with bench/gen-capture";
+#else
+    const std::optional<std::string> chromium = FindChromium();
+    if (!chromium) GTEST_SKIP() << "no Chromium found (PATH or QUOBE_CHROMIUM)";
+    if (!std::filesystem::exists(QUOBE_GEN_CAPTURE)) GTEST_SKIP() << "no " << QUOBE_GEN_CAPTURE;
+    ScratchDir scratch;
+    const std::string capture = scratch.File("large.sr");
+    const std::string page = scratch.File("large.html");
+    const std::string frames = scratch.File("large-frames.txt");
+    ASSERT_EQ(std::system((std::string(QUOBE_GEN_CAPTURE) + " -o " + capture + " --samples " +
+                           std::to_string(kSamples) + " > /dev/null")
+                              .c_str()),
+              0);
+
+    std::vector<std::string> args = {"view", capture};
+    args.insert(args.end(), kSampleFlags.begin(), kSampleFlags.end());
+    args.insert(args.end(), {"-o", page});
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult written = RunQuobe(args);
+    const double write_seconds = SecondsSince(start);
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::uintmax_t bytes = std::filesystem::file_size(page);
+    EXPECT_LT(bytes, kMostBytes);
+
+    std::vector<std::string> decode = {"decode", capture, "--frames", "-o", frames};
+    decode.insert(decode.begin() + 2, kSampleFlags.begin(), kSampleFlags.end());
+    ASSERT_EQ(RunQuobe(decode).status, 0);
+    const U64 frame_count = CountLines(frames);
+
+    HeadlessBrowser browser(*chromium, 1400, 900);
+    const auto opened = std::chrono::steady_clock::now();
+    browser.Open("file://" + page);
+    const json state = browser.Evaluate("window.__viewReady.then(() => window.__viewState)");
+    const double open_seconds = SecondsSince(opened);
+    ASSERT_TRUE(state.value("ready", false)) << state.dump();
+    EXPECT_EQ(state["frames"].get<U64>(), frame_count);
+    EXPECT_GT(state["lines"][2]["edges"].get<U64>(), 10'000'000u);
+    // The whole capture in view: lines, markers and frames are summarised per column.
+    EXPECT_GT(state["drawn"]["busyColumns"].get<U64>(), 0u);
+    EXPECT_GT(state["drawn"]["frameColumns"].get<U64>(), 0u);
+    EXPECT_EQ(state["drawn"]["bubbles"].get<U64>(), 0u);
+    browser.Screenshot(
+        (std::filesystem::path(QUOBE_VIEW_ARTIFACTS) / "large-capture-whole.png").string());
+
+    const json zoom = browser.Evaluate("__view.measureZoom(40)");
+    EXPECT_EQ(zoom["steps"].get<int>(), 80);
+
+    // A row deep in the table, clicked as a person would.
+    const U64 row = frame_count * 2 / 3;
+    browser.Evaluate("__view.scrollTable(" + std::to_string(row) + ")");
+    const json at = browser.Evaluate(
+        "(() => { const r = document.querySelector('#list-rows [data-frame=\"" +
+        std::to_string(row) +
+        "\"]').getBoundingClientRect(); return {x: r.x + r.width / 2, y: r.y + r.height / 2}; "
+        "})()");
+    browser.Click(at["x"].get<double>(), at["y"].get<double>());
+    const json after = browser.Evaluate(
+        "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => "
+        "done(window.__viewState))))");
+    EXPECT_EQ(after["selected"].get<U64>(), row);
+    const json frame = browser.Evaluate("__view.frame(" + std::to_string(row) + ")");
+    EXPECT_LE(after["view"]["start"].get<double>(), frame["start"].get<double>());
+    EXPECT_GE(after["view"]["end"].get<double>(), frame["end"].get<double>());
+    EXPECT_GT(after["drawn"]["bubbles"].get<U64>(), 0u);
+    browser.Screenshot(
+        (std::filesystem::path(QUOBE_VIEW_ARTIFACTS) / "large-capture-row.png").string());
+
+    std::printf(
+        "large capture: %llu samples, %llu frames; page %.1f MB written in %.2f s; opened in "
+        "%.2f s (script %.0f ms); drawing while zooming: median %.1f ms, slowest %.1f ms\n",
+        static_cast<unsigned long long>(kSamples), static_cast<unsigned long long>(frame_count),
+        static_cast<double>(bytes) / 1e6, write_seconds, open_seconds,
+        state["loadMs"].get<double>(), zoom["medianMs"].get<double>(), zoom["maxMs"].get<double>());
+    RecordProperty("page_bytes", std::to_string(bytes));
+    RecordProperty("write_seconds", std::to_string(write_seconds));
+    RecordProperty("zoom_median_ms", std::to_string(zoom["medianMs"].get<double>()));
+    RecordProperty("zoom_max_ms", std::to_string(zoom["maxMs"].get<double>()));
+#endif
+}
+
+}  // namespace
+}  // namespace viewtest
