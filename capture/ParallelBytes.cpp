@@ -49,31 +49,38 @@ ParallelBytes::Piece ParallelBytes::TakeSpare() {
 void ParallelBytes::ReadSource(size_t index) {
     Slot& slot = mSlots[index];
     std::exception_ptr error;
+    std::unique_ptr<ByteSource> source;
     try {
-        std::unique_ptr<ByteSource> source = mOpen(index);
-        for (;;) {
-            Piece piece = TakeSpare();
-            size_t filled = 0;
+        source = mOpen(index);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    while (!error) {
+        Piece piece = TakeSpare();
+        size_t filled = 0;
+        try {
             while (filled < piece.size()) {
                 const size_t n = source->Read(piece.data() + filled, piece.size() - filled);
                 if (n == 0) break;
                 filled += n;
             }
-            piece.resize(filled);
-            std::unique_lock<std::mutex> lock(mMutex);
-            if (filled > 0) {
-                mChanged.wait(lock, [&] {
-                    return mStop || index == mCurrent || slot.pieces.size() < mLimits.pieces_ahead;
-                });
-                if (mStop) return;
-                slot.pieces.push_back(std::move(piece));
-                lock.unlock();
-                mChanged.notify_all();
-            }
-            if (filled < mLimits.piece_bytes) break;
+        } catch (...) {
+            // The bytes read before the error still come first.
+            error = std::current_exception();
         }
-    } catch (...) {
-        error = std::current_exception();
+        const bool last = error || filled < mLimits.piece_bytes;
+        piece.resize(filled);
+        if (filled > 0) {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mChanged.wait(lock, [&] {
+                return mStop || index == mCurrent || slot.pieces.size() < mLimits.pieces_ahead;
+            });
+            if (mStop) return;
+            slot.pieces.push_back(std::move(piece));
+            lock.unlock();
+            mChanged.notify_all();
+        }
+        if (last) break;
     }
     {
         std::lock_guard<std::mutex> lock(mMutex);

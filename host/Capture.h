@@ -26,6 +26,8 @@ namespace host {
 // readers take no lock. Only the writer appends; readers read indexes below the published
 // count.
 class EdgeStore {
+    static constexpr std::size_t kCacheLine = 64;
+
   public:
     static constexpr unsigned kGroupBits = 6;
     static constexpr U64 kGroupSize = U64{1} << kGroupBits;
@@ -114,14 +116,16 @@ class EdgeStore {
   private:
     void AppendSlow(U64 sample);
 
+    // What readers read and what the writer changes at every transition lie on cache
+    // lines of their own, so that a reader does not stall on the writer's stores.
     AppendOnlyBlocks<Group, kBlockBits - kGroupBits> mGroups;
-    std::vector<std::unique_ptr<U8[]>> mCodeBlocks;  // writer only
-    U8* mCode = nullptr;                             // writer's next code byte
+    alignas(kCacheLine) std::atomic<U64> mPublished{0};
+    alignas(kCacheLine) U8* mCode = nullptr;  // writer's next code byte
     U8* mCodeEnd = nullptr;
-    std::atomic<U64> mCodeBytes{0};
     U64 mWritten = 0;
     U64 mLast = 0;
-    std::atomic<U64> mPublished{0};
+    std::vector<std::unique_ptr<U8[]>> mCodeBlocks;
+    std::atomic<U64> mCodeBytes{0};
 };
 
 struct LineInfo {

@@ -1,28 +1,128 @@
 // Export files of AnalyzerHelpers: written through a temporary file beside the target and
 // renamed over it at the end, so that a failed export never replaces a good file. Targets
 // that are not regular files (devices, pipes) and "-" (standard output) are written
-// directly. Failures are recorded in the thread's diagnostics scope (or on stderr).
+// directly. Failures are recorded in the thread's diagnostics scope (or on stderr). The
+// temporary file is written by a thread of its own while the export goes on.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/AnalyzerHelpers.h"
 #include "host/HostDiagnostics.h"
 
 namespace {
 
+// Writes what the export appends to a file on a thread of its own, a large buffer at a
+// time, so that making the text and copying it into the file go on at once.
+class BackgroundWriter {
+public:
+    static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxQueued = 4;
+
+    explicit BackgroundWriter(int fd) : mFd(fd), mThread([this] { Run(); }) {
+        mFilling.reserve(kBufferBytes);
+    }
+    ~BackgroundWriter() { Finish(); }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    void Append(const U8* data, std::size_t size) {
+        mFilling.insert(mFilling.end(), data, data + size);
+        if (mFilling.size() >= kBufferBytes) Hand();
+    }
+    // The first errno of a failed write, 0 while all is well.
+    int Error() const { return mError.load(std::memory_order_relaxed); }
+    // Writes the rest and waits for the thread; the first errno, or 0.
+    int Finish() {
+        if (mThread.joinable()) {
+            if (!mFilling.empty()) Hand();
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mDone = true;
+            }
+            mChanged.notify_all();
+            mThread.join();
+        }
+        return Error();
+    }
+
+private:
+    void Hand() {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return mFull.size() < kMaxQueued; });
+        mFull.push_back(std::move(mFilling));
+        if (mSpare.empty()) {
+            mFilling = std::vector<U8>();
+        } else {
+            mFilling = std::move(mSpare.back());
+            mSpare.pop_back();
+        }
+        lock.unlock();
+        mChanged.notify_all();
+        mFilling.reserve(kBufferBytes);
+    }
+
+    void Write(const std::vector<U8>& buffer) {
+        std::size_t done = 0;
+        while (done < buffer.size() && Error() == 0) {
+            const ssize_t n = ::write(mFd, buffer.data() + done, buffer.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                mError.store(n < 0 && errno != 0 ? errno : EIO, std::memory_order_relaxed);
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    void Run() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mChanged.wait(lock, [&] { return !mFull.empty() || mDone; });
+            if (mFull.empty()) return;
+            std::vector<U8> buffer = std::move(mFull.front());
+            mFull.pop_front();
+            lock.unlock();
+            mChanged.notify_all();
+            Write(buffer);
+            buffer.clear();
+            lock.lock();
+            mSpare.push_back(std::move(buffer));
+        }
+    }
+
+    int mFd;
+    std::vector<U8> mFilling;  // the export's thread only
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::vector<U8>> mFull;
+    std::vector<std::vector<U8>> mSpare;
+    bool mDone = false;
+    std::atomic<int> mError{0};
+    std::thread mThread;  // last: started when all else is ready
+};
+
 struct ExportFile {
     std::string target;       // the name as given, for messages
     std::string destination;  // the file that the temporary file replaces
     std::string temporary;    // empty when written directly
-    std::FILE* stream = nullptr;
+    std::FILE* stream = nullptr;  // a target written directly
     bool owns_stream = true;
+    int fd = -1;  // the temporary file, written by `writer`
+    std::unique_ptr<BackgroundWriter> writer;
     int error = 0;  // first errno met, 0 while all is well
 };
 
@@ -103,20 +203,18 @@ void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
     // The finished file gets the target's permissions, or the usual ones for a new file.
     ::fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
     file->temporary = pattern;
-    file->stream = ::fdopen(fd, "wb");
-    if (file->stream == nullptr) {
-        Report(target, std::strerror(errno));
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        delete file;
-        return nullptr;
-    }
+    file->fd = fd;
+    file->writer = std::make_unique<BackgroundWriter>(fd);
     return file;
 }
 
 void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) {
     auto* f = static_cast<ExportFile*>(file);
     if (f == nullptr || f->error != 0 || data_length == 0) return;
+    if (f->writer) {
+        if (f->writer->Error() == 0) f->writer->Append(data, data_length);
+        return;
+    }
     if (std::fwrite(data, 1, data_length, f->stream) != data_length) {
         f->error = errno != 0 ? errno : EIO;
     }
@@ -125,9 +223,15 @@ void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) 
 void AnalyzerHelpers::EndFile(void* file) {
     auto* f = static_cast<ExportFile*>(file);
     if (f == nullptr) return;
-    if (std::fflush(f->stream) != 0 && f->error == 0) f->error = errno != 0 ? errno : EIO;
-    if (f->owns_stream && std::fclose(f->stream) != 0 && f->error == 0) {
-        f->error = errno != 0 ? errno : EIO;
+    if (f->writer) {
+        const int error = f->writer->Finish();
+        if (error != 0 && f->error == 0) f->error = error;
+        if (::close(f->fd) != 0 && f->error == 0) f->error = errno != 0 ? errno : EIO;
+    } else {
+        if (std::fflush(f->stream) != 0 && f->error == 0) f->error = errno != 0 ? errno : EIO;
+        if (f->owns_stream && std::fclose(f->stream) != 0 && f->error == 0) {
+            f->error = errno != 0 ? errno : EIO;
+        }
     }
     host::DiagnosticsScope* scope = host::DiagnosticsScope::Current();
     const bool discard = scope != nullptr && scope->ShouldDiscardExport();

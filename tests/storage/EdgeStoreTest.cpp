@@ -1,0 +1,126 @@
+// The compact edge store and the cursor on it: every length of distance code, groups and
+// code blocks crossed, far jumps, all compared with the plain list of transitions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "host/AnalyzerChannelData.h"
+#include "host/Capture.h"
+
+namespace {
+
+struct Spacing {
+    const char* name;
+    std::vector<U64> distances;  // repeated in turn
+    U64 count;
+};
+
+std::vector<U64> Transitions(const Spacing& spacing) {
+    std::vector<U64> out;
+    U64 sample = 0;
+    for (U64 i = 0; i < spacing.count; ++i) {
+        sample += spacing.distances[i % spacing.distances.size()];
+        out.push_back(sample);
+    }
+    return out;
+}
+
+const std::vector<Spacing> kSpacings = {
+    {"OneSampleApart", {1}, 5000},
+    {"EveryCodeLength",
+     {1, 127, 128, 16383, 16384, (U64{1} << 21) - 1, U64{1} << 21, U64{1} << 35, U64{1} << 49, 3},
+     1000},
+    {"SevenByteCodesAcrossCodeBlocks", {U64{1} << 48}, 30000},
+    {"LongestCode", {1, U64{1} << 63}, 2},
+    {"MixedSpacing", {4, 4, 4, 300, 4, 70000, 4, 4}, 70000},
+};
+
+std::shared_ptr<host::Capture> LineOf(const std::vector<U64>& transitions) {
+    return host::MakeCapture(1000, transitions.back() + 2, {{"L", BIT_HIGH, transitions}});
+}
+
+class EdgeStoreSpacing : public ::testing::TestWithParam<Spacing> {};
+
+TEST_P(EdgeStoreSpacing, GivesBackEveryTransition) {
+    const std::vector<U64> expected = Transitions(GetParam());
+    const auto capture = LineOf(expected);
+    const host::EdgeStore& edges = capture->Edges(0);
+    ASSERT_EQ(edges.Published(), expected.size());
+
+    host::EdgeStore::Reader reader(edges);
+    for (U64 i = 0; i < expected.size(); ++i) ASSERT_EQ(reader.Read(), expected[i]) << i;
+    for (U64 i = 0; i < expected.size(); i += 1 + expected.size() / 97) {
+        EXPECT_EQ(edges.At(i), expected[i]) << i;
+        reader.Seek(i);
+        EXPECT_EQ(reader.Read(), expected[i]) << i;
+    }
+}
+
+TEST_P(EdgeStoreSpacing, CountsAndLevelsMatchAPlainSearch) {
+    const std::vector<U64> expected = Transitions(GetParam());
+    const auto capture = LineOf(expected);
+    const host::EdgeStore& edges = capture->Edges(0);
+    std::vector<U64> probes = {0, expected.front() - 1, expected.front(), expected.back(),
+                               expected.back() + 1};
+    for (U64 i = 0; i < expected.size(); i += 1 + expected.size() / 53) {
+        probes.push_back(expected[i] - 1);
+        probes.push_back(expected[i]);
+        probes.push_back(expected[i] + 1);
+    }
+    for (U64 probe : probes) {
+        const U64 count = static_cast<U64>(
+            std::upper_bound(expected.begin(), expected.end(), probe) - expected.begin());
+        EXPECT_EQ(edges.CountThrough(probe, expected.size()), count) << probe;
+        EXPECT_EQ(host::LevelAt(*capture, 0, probe), (count & 1) ? BIT_LOW : BIT_HIGH) << probe;
+    }
+    EXPECT_EQ(edges.CountThrough(expected.back(), expected.size() / 2), expected.size() / 2);
+}
+
+// Forward jumps of random lengths, near and far: passed counts, levels and the next edge
+// as a plain walk over the list gives them.
+TEST_P(EdgeStoreSpacing, CursorJumpsLikeAPlainWalk) {
+    const std::vector<U64> expected = Transitions(GetParam());
+    const auto capture = LineOf(expected);
+    AnalyzerChannelData cursor(*capture, 0, nullptr);
+    std::mt19937_64 random(7);
+    U64 position = 0;
+    U64 next = 0;  // index of the first transition after `position`
+    while (next + 1 < expected.size()) {
+        const U64 reach = std::min<U64>(expected.size() - 1, next + random() % 300);
+        const U64 target = random() % 2 ? expected[reach] : expected[reach] - 1;
+        if (target <= position) continue;
+        const U64 after = static_cast<U64>(
+            std::upper_bound(expected.begin(), expected.end(), target) - expected.begin());
+        EXPECT_EQ(cursor.WouldAdvancingToAbsPositionCauseTransition(target), after > next);
+        ASSERT_EQ(cursor.AdvanceToAbsPosition(target), after - next) << target;
+        position = target;
+        next = after;
+        EXPECT_EQ(cursor.GetSampleNumber(), position);
+        EXPECT_EQ(cursor.GetBitState(), (next & 1) ? BIT_LOW : BIT_HIGH);
+        if (next < expected.size()) {
+            ASSERT_EQ(cursor.GetSampleOfNextEdge(), expected[next]);
+        }
+        if (random() % 4 == 0 && next < expected.size()) {
+            cursor.AdvanceToNextEdge();
+            position = expected[next++];
+            EXPECT_EQ(cursor.GetSampleNumber(), position);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spacings, EdgeStoreSpacing, ::testing::ValuesIn(kSpacings),
+                         [](const auto& spacing) { return std::string(spacing.param.name); });
+
+// The memory per transition: one byte of code for a short distance, and the group header.
+TEST(EdgeStoreMemory, ShortDistancesTakeAboutOneByteAndAQuarter) {
+    std::vector<U64> transitions;
+    for (U64 i = 1; i <= 1'000'000; ++i) transitions.push_back(i * 5);
+    const auto capture = LineOf(transitions);
+    const double per_edge = static_cast<double>(capture->BytesUsed()) / 1e6;
+    EXPECT_GT(per_edge, 1.0);
+    EXPECT_LT(per_edge, 1.5);
+}
+
+}  // namespace
