@@ -22,6 +22,12 @@ namespace {
 
 using nlohmann::json;
 
+#if defined(QUOBE_GEN_CAPTURE)
+constexpr const char* kGenCapture = QUOBE_GEN_CAPTURE;
+#else
+constexpr const char* kGenCapture = "";
+#endif
+
 constexpr U64 kSamples = 100'000'000;
 // "A few tens of megabytes": the page of this capture is about 21 MB.
 constexpr std::uintmax_t kMostBytes = 40'000'000;
@@ -41,17 +47,15 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 TEST(LargeCapture, PageStaysSmallAndZoomsSmoothly) {
-#if !defined(QUOBE_GEN_CAPTURE)
-    GTEST_SKIP() << "needs an optimised build with bench/gen-capture";
-#else
+    if (*kGenCapture == '\0') GTEST_SKIP() << "needs an optimised build with bench/gen-capture";
     const std::optional<std::string> chromium = FindChromium();
     if (!chromium) GTEST_SKIP() << "no Chromium found (PATH or QUOBE_CHROMIUM)";
-    if (!std::filesystem::exists(QUOBE_GEN_CAPTURE)) GTEST_SKIP() << "no " << QUOBE_GEN_CAPTURE;
+    if (!std::filesystem::exists(kGenCapture)) GTEST_SKIP() << "no " << kGenCapture;
     ScratchDir scratch;
     const std::string capture = scratch.File("large.sr");
     const std::string page = scratch.File("large.html");
     const std::string frames = scratch.File("large-frames.txt");
-    ASSERT_EQ(std::system((std::string(QUOBE_GEN_CAPTURE) + " -o " + capture + " --samples " +
+    ASSERT_EQ(std::system((std::string(kGenCapture) + " -o " + capture + " --samples " +
                            std::to_string(kSamples) + " > /dev/null")
                               .c_str()),
               0);
@@ -119,7 +123,6 @@ TEST(LargeCapture, PageStaysSmallAndZoomsSmoothly) {
     RecordProperty("write_seconds", std::to_string(write_seconds));
     RecordProperty("zoom_median_ms", std::to_string(zoom["medianMs"].get<double>()));
     RecordProperty("zoom_max_ms", std::to_string(zoom["maxMs"].get<double>()));
-#endif
 }
 
 }  // namespace
