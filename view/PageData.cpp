@@ -39,15 +39,10 @@ const char* BaseText(DisplayBase base) {
 
 // Builds the blob segment by segment and names each segment in the JSON. The blob is cut
 // into parts, each compressed on a thread of its own as soon as it is complete, while the
-// next part is built; a segment lies in one part.
+// next part is built; a segment lies in one part. (The futures of std::async wait for
+// their threads when dropped, so an exception on the way leaves no thread behind.)
 class Segments {
   public:
-    ~Segments() {
-        for (std::future<std::string>& part : mParts) {
-            if (part.valid()) part.wait();
-        }
-    }
-
     ByteStream& Begin() {
         mStart = mPart.Bytes().size();
         mCount = 0;
