@@ -73,7 +73,7 @@ int Main(int argc, char** argv) {
     for (const auto& command : commands) {
         if (command->Parser().parsed()) return command->Run(context);
     }
-    app::ThrowUsage("give a command: decode, simulate, settings, info or demo (see --help)");
+    app::ThrowUsage("give a command: decode, view, simulate, settings, info or demo (see --help)");
 }
 
 }  // namespace
