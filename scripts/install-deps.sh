@@ -15,6 +15,11 @@ packages=(
 if [ "${CI:-}" = "true" ] || [ "${QUOBE_WITH_BROWSER:-}" = "1" ]; then
   packages+=(chromium fonts-dejavu-core)
 fi
+# clang and its sanitizer and libFuzzer runtimes, for the fuzz preset: with QUOBE_WITH_FUZZ=1
+# (the fuzz step of CI sets it).
+if [ "${QUOBE_WITH_FUZZ:-}" = "1" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

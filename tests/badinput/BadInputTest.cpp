@@ -1,0 +1,261 @@
+// Bad input through the real quobe-spi, one table: broken sigrok sessions, broken VCD files,
+// lines that are not there or given twice, captures that cannot be read and exports that
+// cannot be written. Every case must end with exit status 1 (input or output failed) or 2
+// (malformed capture, usage), one error line "quobe-spi: error: FILE: problem" as the last
+// line on standard error (after the warnings the input deserves, if any), nothing on
+// standard output, no crash, no output file, nothing left in the directory, and a small
+// peak memory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "Fixtures.h"
+#include "RunProgram.h"
+
+namespace badinput {
+namespace {
+
+constexpr long kMemoryLimitKiB = 256 * 1024;
+
+struct Invocation {
+    std::vector<std::string> args;
+    std::string file;  // what the error line names; empty: it names no file
+};
+
+struct BadInputCase {
+    const char* name;
+    std::function<Invocation(const Scratch&)> make;
+    int status;
+    std::string problem;
+    size_t warnings = 0;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// decode FILE with the lines of Session(), exporting to out.txt in the directory.
+Invocation Decode(const Scratch& dir, const std::string& file,
+                  std::vector<std::string> lines = {"--clock", "CLK", "--mosi", "MOSI"}) {
+    std::vector<std::string> args{"decode", file};
+    args.insert(args.end(), lines.begin(), lines.end());
+    args.push_back("-o");
+    args.push_back(dir.File("out.txt"));
+    return {args, file};
+}
+
+// A file with these bytes in the directory, decoded.
+std::function<Invocation(const Scratch&)> DecodeBytes(const std::string& name,
+                                                      std::function<std::string()> bytes,
+                                                      std::vector<std::string> lines = {
+                                                          "--clock", "CLK", "--mosi", "MOSI"}) {
+    return [=](const Scratch& dir) {
+        WriteFile(dir.File(name), bytes());
+        return Decode(dir, dir.File(name), lines);
+    };
+}
+
+std::function<std::string()> SessionWith(std::map<std::string, std::string> changes) {
+    return [=] { return Session(changes); };
+}
+
+std::function<std::string()> Vcd(std::string body) {
+    return [=] { return kVcdHeader + body; };
+}
+
+const std::vector<std::string> kVcdLines{"--clock", "clk", "--mosi", "d"};
+
+std::string RealSession() {
+    return ReadFile(kRealSession);
+}
+
+const BadInputCase kCases[] = {
+    // sigrok sessions
+    {"EmptySession", DecodeBytes("empty.sr", [] { return std::string(); }), 2, "not a zip archive"},
+    {"TruncatedZip",
+     DecodeBytes("truncated.sr", [] { return RealSession().substr(0, RealSession().size() / 2); }),
+     2, "not a zip archive"},
+    {"ZipWithoutItsLastBytes",
+     DecodeBytes("cut.sr", [] { return RealSession().substr(0, RealSession().size() - 10); }), 2,
+     "not a zip archive"},
+    {"CorruptDeflatedChunk",
+     DecodeBytes("corrupt.sr",
+                 [] {
+                     std::string zip = Session();
+                     zip[DataOffset(zip, "logic-1-1") + 3] ^= 0x5A;
+                     return zip;
+                 }),
+     2, "sample chunk logic-1-1 is corrupt"},
+    {"MissingMetadata",
+     DecodeBytes("nometa.sr",
+                 [] {
+                     return Zip({{"version", "2"}, {"logic-1-1", "\1\2\3"}});
+                 }),
+     2, "no metadata in the archive"},
+    {"MissingSamples",
+     DecodeBytes("nosamples.sr",
+                 [] {
+                     return Zip({{"version", "2"}, {"metadata", Metadata()}});
+                 }),
+     2, "no samples"},
+    {"Unitsize0", DecodeBytes("unitsize0.sr", SessionWith({{"unitsize", "0"}})), 2,
+     "unitsize 0 is not 1..8 bytes per sample"},
+    {"Unitsize9", DecodeBytes("unitsize9.sr", SessionWith({{"unitsize", "9"}})), 2,
+     "unitsize 9 is not 1..8 bytes per sample"},
+    {"SampleRate0", DecodeBytes("rate0.sr", SessionWith({{"samplerate", "0"}})), 2,
+     "sample rate is 0"},
+    {"SampleRateMissing", DecodeBytes("norate.sr", SessionWith({{"samplerate", ""}})), 2,
+     "metadata has no samplerate"},
+    {"SampleRateGarbage", DecodeBytes("badrate.sr", SessionWith({{"samplerate", "fast"}})), 2,
+     "sample rate \"fast\" is not a number"},
+    {"SampleRateAbove32Bits", DecodeBytes("bigrate.sr", SessionWith({{"samplerate", "5 GHz"}})), 2,
+     "is above 4294967295 Hz"},
+    {"ProbeBeyondTheUnitsize", DecodeBytes("probe9.sr", SessionWith({{"probe9", "X"}})), 2,
+     "probe 9 is outside the 8 probes of unitsize 1"},
+    {"Probe0", DecodeBytes("probe0.sr", SessionWith({{"probe0", "X"}})), 2,
+     "probe 0 is outside the 8 probes of unitsize 1"},
+    {"StoredChunkClaimingFourGiB",
+     DecodeBytes("claims.sr",
+                 [] {
+                     const std::string zip = Zip({{"version", "2"},
+                                                  {"metadata", Metadata()},
+                                                  {"logic-1-1", std::string(64, '\1'), false}});
+                     return ClaimSizes(zip, "logic-1-1", true, true, 0xFFFFFFF0u);
+                 }),
+     2, "not a zip archive"},
+
+    // VCD files
+    {"VcdWithoutWires",
+     DecodeBytes(
+         "nowires.vcd",
+         [] { return std::string("$timescale 1 ns $end\n$enddefinitions $end\n#0\n"); }, kVcdLines),
+     2, "the VCD file declares no scalar wires"},
+    {"VcdOnlyAVectorWire",
+     DecodeBytes(
+         "vector-only.vcd",
+         [] {
+             return std::string(
+                 "$timescale 1 ns $end\n$var wire 8 ! bus $end\n$enddefinitions $end\n");
+         },
+         kVcdLines),
+     2, "the VCD file declares no scalar wires", 1},
+    {"VectorWireAsALine",
+     DecodeBytes("vector.vcd",
+                 [] {
+                     return std::string(
+                         "$timescale 1 ns $end\n$var wire 1 ! clk $end\n"
+                         "$var wire 8 # data $end\n$enddefinitions $end\n"
+                         "#0 0!\n#5 1!\n#10\n");
+                 },
+                 {"--clock", "clk", "--mosi", "data"}),
+     2, "no line \"data\" for --mosi", 1},
+    {"VcdTimestampGoesBack",
+     DecodeBytes("back.vcd", Vcd("#10\n1!\n#20\n0!\n#15\n1!\n#30\n"), kVcdLines), 2,
+     "timestamp #15 at line 12 is before #20"},
+    {"VcdTimestampPast64Bits",
+     DecodeBytes("past64.vcd", Vcd("#10\n1!\n#18446744073709551616\n0!\n"), kVcdLines), 2,
+     "timestamp #18446744073709551616 at line 10 is too large"},
+    {"VcdTimestampWithoutRoomForTheSampleCount",
+     DecodeBytes("max64.vcd", Vcd("#10\n1!\n#18446744073709551615\n0!\n"), kVcdLines), 2,
+     "timestamp #18446744073709551615 at line 10 is too large"},
+    {"VcdTimestampResampledPast64Bits",
+     [](const Scratch& dir) {
+         const std::string file = dir.File("resampled.vcd");
+         WriteFile(file, kVcdHeader + "#10\n1!\n#9223372036854775808\n0!\n");
+         Invocation run = Decode(dir, file, kVcdLines);
+         run.args.insert(run.args.end(), {"--rate", "4000000000"});
+         return run;
+     },
+     2, "timestamp #9223372036854775808 at line 10 is too large"},
+    {"VcdGarbage", DecodeBytes("garbage.vcd", Vcd("#10\n1!\n@@@\n"), kVcdLines), 2,
+     "unexpected \"@@@\" at line 10"},
+
+    // lines
+    {"UnknownLineName",
+     [](const Scratch& dir) {
+         return Decode(dir, kRealSession, {"--clock", "SCK", "--mosi", "MOSI"});
+     },
+     2, "no line \"SCK\" for --clock"},
+    {"LineIndexBeyondTheCapture",
+     [](const Scratch& dir) {
+         return Decode(dir, kRealSession, {"--clock", "8", "--mosi", "MOSI"});
+     },
+     2, "no line \"8\" for --clock"},
+    // The plug-in's own refusal: it is about the flags, not about a file.
+    {"SameLineForTwoSpiLines",
+     [](const Scratch& dir) {
+         Invocation run = Decode(dir, kRealSession, {"--clock", "CLK", "--mosi", "CLK"});
+         run.file.clear();
+         return run;
+     },
+     2, "Please select different channels for each input."},
+
+    // files that cannot be read or written
+    {"MissingCapture", [](const Scratch& dir) { return Decode(dir, dir.File("none.sr")); }, 1,
+     "cannot open: No such file or directory"},
+    {"DirectoryAsCapture",
+     [](const Scratch& dir) {
+         ::mkdir(dir.File("folder.sr").c_str(), 0755);
+         return Decode(dir, dir.File("folder.sr"));
+     },
+     1, "is a directory, not a capture file"},
+    {"UnreadableCapture",
+     [](const Scratch& dir) {
+         const std::string file = dir.File("locked.sr");
+         WriteFile(file, Session());
+         ::chmod(file.c_str(), 0);
+         return Decode(dir, file);
+     },
+     1, "cannot open: Permission denied"},
+    {"ExportIntoAMissingDirectory",
+     [](const Scratch& dir) {
+         Invocation run = Decode(dir, kRealSession);
+         run.file = dir.File("no/such/dir/out.txt");
+         run.args.back() = run.file;
+         return run;
+     },
+     1, "No such file or directory"},
+    {"ExportToAFullDevice",
+     [](const Scratch& dir) {
+         Invocation run = Decode(dir, kRealSession);
+         run.file = "/dev/full";
+         run.args.back() = run.file;
+         return run;
+     },
+     1, "No space left on device"},
+};
+
+class BadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, OneErrorLineAndNoOutput) {
+    const BadInputCase& c = GetParam();
+    if (std::string(c.name) == "UnreadableCapture" && ::geteuid() == 0) {
+        GTEST_SKIP() << "root reads files without read permission";
+    }
+    const Scratch dir;
+    const Invocation run = c.make(dir);
+    const std::vector<std::string> before = dir.Entries();
+    const Outcome outcome = RunQuobe(run.args);
+
+    ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.status << "\n" << outcome.err;
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    const std::vector<std::string> lines = Lines(outcome.err);
+    ASSERT_EQ(lines.size(), c.warnings + 1) << outcome.err;
+    for (size_t i = 0; i < c.warnings; ++i) {
+        EXPECT_EQ(lines[i].rfind("quobe-spi: warning: ", 0), 0u) << lines[i];
+    }
+    const std::string prefix = "quobe-spi: error: " + (run.file.empty() ? "" : run.file + ": ");
+    EXPECT_EQ(lines.back().rfind(prefix, 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find(c.problem, prefix.size()), std::string::npos) << lines.back();
+    EXPECT_EQ(dir.Entries(), before) << "the program left files behind";
+    ExpectPeakMemoryBelow(outcome, kMemoryLimitKiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(kCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace badinput

@@ -1,0 +1,92 @@
+// What a hostile capture claims is checked, not trusted: sizes in a session's zip headers
+// are not what memory is allocated by, samples are streamed rather than held, and VCD
+// times up to the last one that leaves room for the sample count are taken as they are.
+// Memory is measured as the program's peak resident size.
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "RunProgram.h"
+
+namespace badinput {
+namespace {
+
+constexpr long kMemoryLimitKiB = 256 * 1024;
+
+std::vector<std::string> Frames(const std::string& file, std::vector<std::string> lines) {
+    std::vector<std::string> args{"decode", file, "--frames"};
+    args.insert(args.end(), lines.begin(), lines.end());
+    return args;
+}
+
+TEST(Limits, DeflatedChunkClaimingFourGiBIsReadForWhatItHolds) {
+    const Scratch dir;
+    const std::string honest = Session();
+    WriteFile(dir.File("honest.sr"), honest);
+    WriteFile(dir.File("claims.sr"), ClaimSizes(honest, "logic-1-1", false, true, 0xFFFFFFF0u));
+    const std::vector<std::string> lines{"--clock", "CLK", "--mosi", "MOSI"};
+
+    const Outcome expected = RunQuobe(Frames(dir.File("honest.sr"), lines));
+    ASSERT_TRUE(expected.exited && expected.status == 0) << expected.err;
+    ASSERT_EQ(Lines(expected.out).size(), 2u) << expected.out;
+    const Outcome claimed = RunQuobe(Frames(dir.File("claims.sr"), lines));
+    ASSERT_TRUE(claimed.exited) << claimed.err;
+    EXPECT_EQ(claimed.status, 0) << claimed.err;
+    EXPECT_EQ(claimed.out, expected.out);
+    ExpectPeakMemoryBelow(claimed, kMemoryLimitKiB);
+}
+
+TEST(Limits, LargeChunkIsStreamedNotHeld) {
+    // 48 MiB of samples that deflate to a few kB: a clock that ticks only at the start.
+    const Scratch dir;
+    std::string samples(48u << 20, '\0');
+    for (size_t i = 0; i < 64; ++i) samples[i] = static_cast<char>((i & 1) | ((i >> 3) & 2));
+    WriteFile(dir.File("long.sr"),
+              Zip({{"version", "2"}, {"metadata", Metadata()}, {"logic-1-1", samples}}));
+    samples.clear();
+    samples.shrink_to_fit();
+
+    const Outcome outcome = RunQuobe({"info", dir.File("long.sr")});
+    ASSERT_TRUE(outcome.exited) << outcome.err;
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find(std::to_string(48u << 20)), std::string::npos) << outcome.out;
+    ExpectPeakMemoryBelow(outcome, kMemoryLimitKiB);
+}
+
+TEST(Limits, VcdTimestampJustBelow2To64IsTheLastSample) {
+    const Scratch dir;
+    // Two 8-bit words early on, then nothing until the last timestamp.
+    std::string body = "#0\n0!\n0\"\n";
+    U64 t = 10;
+    for (const U8 word : {U8{0x81}, U8{0x7E}}) {
+        for (int bit = 7; bit >= 0; --bit) {
+            body += "#" + std::to_string(t) + "\n" + (((word >> bit) & 1) ? "1" : "0") + "\"\n";
+            body += "#" + std::to_string(t + 5) + "\n1!\n";
+            body += "#" + std::to_string(t + 10) + "\n0!\n";
+            t += 20;
+        }
+    }
+    body += "#18446744073709551614\n1!\n";
+    WriteFile(dir.File("far.vcd"),
+              "$timescale 1 ns $end\n$var wire 1 ! clk $end\n"
+              "$var wire 1 \" d $end\n$enddefinitions $end\n" +
+                  body);
+
+    const Outcome info = RunQuobe({"info", dir.File("far.vcd")});
+    ASSERT_TRUE(info.exited) << info.err;
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("18446744073709551615"), std::string::npos) << info.out;
+
+    const Outcome decoded =
+        RunQuobe(Frames(dir.File("far.vcd"), {"--clock", "clk", "--mosi", "d"}));
+    ASSERT_TRUE(decoded.exited) << decoded.err;
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(decoded.err, "");
+    const std::vector<std::string> frames = Lines(decoded.out);
+    ASSERT_EQ(frames.size(), 2u) << decoded.out;
+    EXPECT_NE(frames[0].find("0x81"), std::string::npos) << frames[0];
+    EXPECT_NE(frames[1].find("0x7E"), std::string::npos) << frames[1];
+    ExpectPeakMemoryBelow(decoded, kMemoryLimitKiB);
+}
+
+}  // namespace
+}  // namespace badinput
