@@ -27,7 +27,9 @@ const std::map<std::string, DisplayBase> kBases{
     {"ascii", ASCII},
 };
 
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// How often the progress and the interrupt are looked at while the worker runs; short, as
+// the wait after the worker's end adds to every decode.
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 std::string LineCountText(U32 count) {
     if (count == 0) return "the capture has no lines";

@@ -95,17 +95,6 @@ void AnalyzerChannelData::NeedNextEdge() {
     LoadNextEdge();
 }
 
-void AnalyzerChannelData::AdvanceToNextEdge() {
-    NeedNextEdge();
-    mSample = mNextSample;
-    mLevel = Invert(mLevel);
-    ++mNextEdge;
-    mNextKnown = false;
-    // The following transition, when already read, is decoded now, so that the questions
-    // about it are answered inline.
-    LoadNextEdge();
-}
-
 U32 AnalyzerChannelData::AdvancePastTransitions(U64 sample) {
     if (LoadNextEdge() && mNextSample > sample) {
         if (sample > mSample) mSample = sample;

@@ -24,8 +24,16 @@ class AnalyzerChannelData {
     // The answers that need only the next transition, once it is known, are given inline:
     // a decoder asks them several times for every clock edge.
 
-    // Moves to the next sample at which the level changes.
-    void AdvanceToNextEdge();
+    // Moves to the next sample at which the level changes. The following transition, when
+    // already read, is decoded at once, so that the questions about it are answered inline.
+    void AdvanceToNextEdge() {
+        if (!mNextKnown) NeedNextEdge();
+        mSample = mNextSample;
+        mLevel = Invert(mLevel);
+        ++mNextEdge;
+        mNextKnown = false;
+        LoadNextEdge();
+    }
     // Moves forward to `sample` and returns the number of transitions passed (saturated).
     // A position at or before the current one leaves the cursor where it is.
     U32 AdvanceToAbsPosition(U64 sample) {
