@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "capture/BinarySource.h"
@@ -128,16 +129,20 @@ class ChunkBytes : public ByteSource {
     ChunkBytes(ZipArchive archive, std::vector<Chunk> chunks)
         : mArchive(std::move(archive)), mChunks(std::move(chunks)) {}
 
+    // Opens the next chunk if none is open; false when all are read.
+    bool OpenEntry() {
+        if (mEntry) return true;
+        if (mNext == mChunks.size()) return false;
+        mEntry.reset(zip_fopen_index(mArchive.get(), mChunks[mNext].index, 0));
+        if (!mEntry) {
+            ThrowZipError("cannot read " + mChunks[mNext].name, zip_get_error(mArchive.get()));
+        }
+        return true;
+    }
+
     size_t Read(U8* data, size_t size) override {
         for (;;) {
-            if (!mEntry) {
-                if (mNext == mChunks.size()) return 0;
-                mEntry.reset(zip_fopen_index(mArchive.get(), mChunks[mNext].index, 0));
-                if (!mEntry) {
-                    ThrowZipError("cannot read " + mChunks[mNext].name,
-                                  zip_get_error(mArchive.get()));
-                }
-            }
+            if (!OpenEntry()) return 0;
             const zip_int64_t n = zip_fread(mEntry.get(), data, size);
             if (n < 0) {
                 ThrowZipError("sample chunk " + mChunks[mNext].name + " is corrupt",
@@ -177,9 +182,15 @@ std::unique_ptr<CaptureSource> OpenSigrok(const std::string& path, const ReadOpt
         // archive, while the samples before them are scanned and decoded.
         archive.reset();
         const size_t count = chunks.size();
-        auto open = [path, chunks = std::move(chunks)](size_t index) {
-            return std::make_unique<ChunkBytes>(OpenArchive(path),
-                                                std::vector<Chunk>{chunks[index]});
+        // libzip reads the local time zone while it opens an archive and its entries; the
+        // threads take turns at that, and decompress at the same time.
+        auto opening = std::make_shared<std::mutex>();
+        auto open = [path, chunks = std::move(chunks), opening](size_t index) {
+            std::lock_guard<std::mutex> lock(*opening);
+            auto chunk =
+                std::make_unique<ChunkBytes>(OpenArchive(path), std::vector<Chunk>{chunks[index]});
+            chunk->OpenEntry();
+            return chunk;
         };
         ParallelBytes::Limits limits;
         limits.window = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxChunkThreads);
