@@ -38,7 +38,11 @@ void BM_DecodeWord(benchmark::State& state) {
     state.counters["results_bytes_per_frame"] =
         static_cast<double>(results_bytes) / static_cast<double>(frames);
 }
-BENCHMARK(BM_DecodeWord)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeWord)
+    ->Arg(10'000'000)
+    ->Arg(100'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The line model's memory alone, as it grows with the capture: bytes per transition.
 void BM_CaptureMemory(benchmark::State& state) {
