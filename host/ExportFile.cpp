@@ -40,8 +40,9 @@ public:
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
     void Append(const U8* data, std::size_t size) {
+        // Handed on before it would grow: a buffer is filled once and never copied.
+        if (!mFilling.empty() && mFilling.size() + size > kBufferBytes) Hand();
         mFilling.insert(mFilling.end(), data, data + size);
-        if (mFilling.size() >= kBufferBytes) Hand();
     }
     // The first errno of a failed write, 0 while all is well.
     int Error() const { return mError.load(std::memory_order_relaxed); }

@@ -49,15 +49,20 @@ U64 CountLines(const char* path) {
 void Export(benchmark::State& state, bool with_miso) {
     Decoded& d = DecodedTraffic(with_miso);
     AnalyzerResults& results = *d.analyzer.results;
-    // The lines, counted once in a real file; the timed runs write to /dev/null, so that
-    // the figures are the export's own and not the disk's.
-    const std::string counted = (std::filesystem::temp_directory_path() /
-                                 ("quobe-bench-export-" + std::to_string(::getpid()) + ".txt"))
-                                    .string();
-    results.WriteExportFile(counted.c_str(), Hexadecimal, 0);
-    const U64 lines = CountLines(counted.c_str());
-    std::remove(counted.c_str());
-    for (auto _ : state) results.WriteExportFile("/dev/null", Hexadecimal, 0);
+    // A new file each time, as the app writes it (through a temporary file and its writing
+    // thread); the old one is removed outside the timing.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("quobe-bench-export-" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    results.WriteExportFile(path.c_str(), Hexadecimal, 0);
+    const U64 lines = CountLines(path.c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
+        results.WriteExportFile(path.c_str(), Hexadecimal, 0);
+    }
+    std::remove(path.c_str());
     state.counters["lines_per_s"] =
         benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
