@@ -21,11 +21,11 @@ class AnalyzerChannelData {
     U64 GetSampleNumber() const { return mSample; }
     BitState GetBitState() const { return mLevel; }
 
-    // The answers that need only the next transition, once it is known, are given inline:
-    // a decoder asks them several times for every clock edge.
+    // What needs only the next transition, once it is decoded, is done inline: a decoder
+    // asks several times for every clock edge.
 
-    // Moves to the next sample at which the level changes. The following transition, when
-    // already read, is decoded at once, so that the questions about it are answered inline.
+    // Moves to the next sample at which the level changes, and decodes the transition after
+    // it when that is already read.
     void AdvanceToNextEdge() {
         if (!mNextKnown) NeedNextEdge();
         mSample = mNextSample;
