@@ -2,6 +2,11 @@
 
 #include <bit>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace capture {
 
@@ -14,6 +19,65 @@ U64 Load64(const U8* p) {
     U64 v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// One byte per sample: 64 samples at a time, each line's levels gathered into a 64-bit
+// word (SSE2 takes bit b of 16 bytes at once) and compared with themselves one sample
+// earlier. Blocks in which no line changes are passed after one comparison. Returns how
+// many bytes it scanned (a multiple of 64); data[-1] is the sample before data[0].
+size_t ScanSingleBytes(const U8* data, size_t bytes, U64 base, const std::vector<int>& bit_lines,
+                       U8 line_mask, host::Capture& capture) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    struct LineBit {
+        U32 line;
+        int bit;
+        __m128i shift;  // moves the line's bit to the top of each byte
+    };
+    LineBit lines[8];
+    int line_count = 0;
+    for (int b = 0; b < 8; ++b) {
+        if (bit_lines[b] >= 0) {
+            lines[line_count++] = {static_cast<U32>(bit_lines[b]), b, _mm_cvtsi32_si128(7 - b)};
+        }
+    }
+    const __m128i mask = _mm_set1_epi8(static_cast<char>(line_mask));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 64 <= bytes; i += 64) {
+        const U8* p = data + i;
+        __m128i v[4];
+        __m128i changed = zero;
+        for (int k = 0; k < 4; ++k) {
+            v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i before =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k - 1));
+            changed = _mm_or_si128(changed, _mm_and_si128(_mm_xor_si128(v[k], before), mask));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(changed, zero)) == 0xFFFF) continue;
+        for (int l = 0; l < line_count; ++l) {
+            U64 levels = 0;
+            for (int k = 0; k < 4; ++k) {
+                const U32 bits =
+                    static_cast<U32>(_mm_movemask_epi8(_mm_sll_epi16(v[k], lines[l].shift)));
+                levels |= U64{bits} << (16 * k);
+            }
+            U64 edges = levels ^ ((levels << 1) | ((p[-1] >> lines[l].bit) & 1u));
+            while (edges != 0) {
+                capture.AddTransition(lines[l].line,
+                                      base + i + static_cast<U64>(std::countr_zero(edges)));
+                edges &= edges - 1;
+            }
+        }
+    }
+#else
+    (void)data;
+    (void)bytes;
+    (void)base;
+    (void)bit_lines;
+    (void)line_mask;
+    (void)capture;
+#endif
+    return i;
 }
 
 }  // namespace
@@ -72,6 +136,9 @@ void SampleScanner::Scan(host::Capture& capture) {
     const size_t samples = mFill / mUnitsize;
     const size_t bytes = samples * mUnitsize;
     size_t i = 0;
+    if (mUnitsize == 1) {
+        i = ScanSingleBytes(mData, bytes, mBase, mBitLines, static_cast<U8>(mLineMask), capture);
+    }
     if (8 % mUnitsize == 0) {
         // Whole samples in each word: every changed bit of a word is a transition.
         const unsigned sample_shift = static_cast<unsigned>(std::countr_zero(mUnitsize)) + 3;
