@@ -7,11 +7,17 @@ using host::WorkerExit;
 
 Analyzer::Analyzer() : mState(std::make_unique<host::AnalyzerState>()) {}
 
-Analyzer::~Analyzer() { KillThread(); }
+Analyzer::~Analyzer() {
+    KillThread();
+}
 
-void Analyzer::SetAnalyzerSettings(AnalyzerSettings* settings) { mState->settings = settings; }
+void Analyzer::SetAnalyzerSettings(AnalyzerSettings* settings) {
+    mState->settings = settings;
+}
 
-void Analyzer::SetAnalyzerResults(AnalyzerResults* results) { mState->results = results; }
+void Analyzer::SetAnalyzerResults(AnalyzerResults* results) {
+    mState->results = results;
+}
 
 AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
     host::AnalyzerState& s = *mState;
@@ -41,11 +47,17 @@ void Analyzer::CheckIfThreadShouldExit() {
     }
 }
 
-U32 Analyzer::GetSimulationSampleRate() { return mState->simulation_sample_rate; }
+U32 Analyzer::GetSimulationSampleRate() {
+    return mState->simulation_sample_rate;
+}
 
-U32 Analyzer::GetSampleRate() { return mState->capture ? mState->capture->SampleRate() : 0; }
+U32 Analyzer::GetSampleRate() {
+    return mState->capture ? mState->capture->SampleRate() : 0;
+}
 
-U64 Analyzer::GetTriggerSample() { return mState->capture ? mState->capture->TriggerSample() : 0; }
+U64 Analyzer::GetTriggerSample() {
+    return mState->capture ? mState->capture->TriggerSample() : 0;
+}
 
 void Analyzer::KillThread() {
     host::AnalyzerState& s = *mState;

@@ -18,7 +18,7 @@ struct AnalyzerState;
 }  // namespace host
 
 class Analyzer {
-public:
+  public:
     Analyzer();
     virtual ~Analyzer();
     Analyzer(const Analyzer&) = delete;
@@ -51,13 +51,13 @@ public:
     // Stops the worker and waits for it; nothing happens when none runs.
     void KillThread();
 
-private:
+  private:
     friend class host::Session;
     std::unique_ptr<host::AnalyzerState> mState;
 };
 
 class Analyzer2 : public Analyzer {
-public:
+  public:
     Analyzer2();
     ~Analyzer2() override;
 

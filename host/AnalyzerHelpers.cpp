@@ -1,11 +1,11 @@
 // Channel checks, warnings and simulation scaling of AnalyzerHelpers.
 #include "host/AnalyzerHelpers.h"
-#include "host/WideInt.h"
 
 #include <cstdio>
 #include <limits>
 
 #include "host/HostDiagnostics.h"
+#include "host/WideInt.h"
 
 bool AnalyzerHelpers::DoChannelsOverlap(const Channel* channel_array, U32 num_channels) {
     if (channel_array == nullptr) return false;
@@ -29,8 +29,7 @@ void AnalyzerHelpers::Assert(const char* message) {
 U64 AnalyzerHelpers::AdjustSimulationTargetSample(U64 target_sample, U32 sample_rate,
                                                   U32 simulation_sample_rate) {
     if (sample_rate == 0) return target_sample;
-    const U128 scaled =
-        static_cast<U128>(target_sample) * simulation_sample_rate / sample_rate;
+    const U128 scaled = static_cast<U128>(target_sample) * simulation_sample_rate / sample_rate;
     constexpr U64 kMax = std::numeric_limits<U64>::max();
     return scaled > kMax ? kMax : static_cast<U64>(scaled);
 }

@@ -5,7 +5,7 @@
 #include "host/AnalyzerTypes.h"
 
 class AnalyzerHelpers {
-public:
+  public:
     // Number text of `number` in `display_base` for a word of `num_data_bits` bits:
     //   Hexadecimal 0x4C (upper case, ceil(bits/4) digits), Decimal 76, Binary 0b01001100,
     //   ASCII L (printable 0x20..0x7E other than the comma, else the hexadecimal form),

@@ -181,9 +181,9 @@ AnalyzerResults::~AnalyzerResults() = default;
 void AnalyzerResults::AddMarker(U64 sample_number, MarkerType marker_type, const Channel& channel) {
     host::ResultsStore& s = *mStore;
     // A decoder adds its markers to one line after another most of the time.
-    host::ResultsStore::LineMarkers& line = s.last_line != nullptr && s.last_line->channel == channel
-                                                ? *s.last_line
-                                                : s.MarkersOf(channel);
+    host::ResultsStore::LineMarkers& line =
+        s.last_line != nullptr && s.last_line->channel == channel ? *s.last_line
+                                                                  : s.MarkersOf(channel);
     const U32 type = static_cast<U32>(marker_type);
     const bool new_type = !line.has_type || type != line.last_type;
     const U64 distance = host::ZigZag(static_cast<S64>(sample_number - line.last_sample));

@@ -18,7 +18,7 @@ struct ResultsStore;
 }
 
 class AnalyzerResults {
-public:
+  public:
     AnalyzerResults();
     virtual ~AnalyzerResults();
     AnalyzerResults(const AnalyzerResults&) = delete;
@@ -54,9 +54,9 @@ public:
     U64 GetPacketContainingFrameSequential(U64 frame_index);
     void ClearResultStrings();
     // Adds one text made of the given pieces (null pieces are left out).
-    void AddResultString(const char* str1, const char* str2 = nullptr,
-                         const char* str3 = nullptr, const char* str4 = nullptr,
-                         const char* str5 = nullptr, const char* str6 = nullptr);
+    void AddResultString(const char* str1, const char* str2 = nullptr, const char* str3 = nullptr,
+                         const char* str4 = nullptr, const char* str5 = nullptr,
+                         const char* str6 = nullptr);
     void AddChannelBubblesWillAppearOn(const Channel& channel);
     // Reports export progress; true when the export is to stop (the user cancelled).
     bool UpdateExportProgressAndCheckForCancel(U64 completed_frames, U64 total_frames);
@@ -84,7 +84,7 @@ public:
     // Bytes held by the store, for memory accounting.
     U64 BytesUsed() const;
 
-private:
+  private:
     std::unique_ptr<host::ResultsStore> mStore;
     std::vector<std::string> mResultStrings;
     std::vector<Channel> mBubbleChannels;

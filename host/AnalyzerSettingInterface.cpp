@@ -8,9 +8,13 @@ AnalyzerSettingInterface::~AnalyzerSettingInterface() {
     if (mDestroyObserver) mDestroyObserver(this);
 }
 
-void* AnalyzerSettingInterface::operator new(std::size_t size) { return ::operator new(size); }
+void* AnalyzerSettingInterface::operator new(std::size_t size) {
+    return ::operator new(size);
+}
 
-void AnalyzerSettingInterface::operator delete(void* p) { ::operator delete(p); }
+void AnalyzerSettingInterface::operator delete(void* p) {
+    ::operator delete(p);
+}
 
 void AnalyzerSettingInterface::SetTitleAndTooltip(const char* title, const char* tooltip) {
     mTitle = title ? title : "";

@@ -16,7 +16,7 @@ enum AnalyzerInterfaceTypeId {
 };
 
 class AnalyzerSettingInterface {
-public:
+  public:
     AnalyzerSettingInterface();
     virtual ~AnalyzerSettingInterface();
     AnalyzerSettingInterface(const AnalyzerSettingInterface&) = delete;
@@ -34,7 +34,7 @@ public:
     // Host side: called from the destructor, so the host can see when a control goes.
     void SetDestroyObserver(std::function<void(const AnalyzerSettingInterface*)> observer);
 
-private:
+  private:
     std::string mTitle;
     std::string mTooltip;
     std::function<void(const AnalyzerSettingInterface*)> mDestroyObserver;
@@ -42,7 +42,7 @@ private:
 
 // Chooser of a captured line; None (the undefined channel) only where allowed.
 class AnalyzerSettingInterfaceChannel : public AnalyzerSettingInterface {
-public:
+  public:
     AnalyzerInterfaceTypeId GetType() const override { return INTERFACE_CHANNEL; }
 
     Channel GetChannel() const { return mChannel; }
@@ -50,14 +50,14 @@ public:
     bool GetSelectionOfNoneIsAllowed() const { return mNoneAllowed; }
     void SetSelectionOfNoneIsAllowed(bool allowed) { mNoneAllowed = allowed; }
 
-private:
+  private:
     Channel mChannel;
     bool mNoneAllowed = false;
 };
 
 // A drop-down list of numbered entries. The list copies the names and tooltips it is given.
 class AnalyzerSettingInterfaceNumberList : public AnalyzerSettingInterface {
-public:
+  public:
     AnalyzerInterfaceTypeId GetType() const override { return INTERFACE_NUMBER_LIST; }
 
     double GetNumber() const { return mNumber; }
@@ -70,7 +70,7 @@ public:
     const char* GetListboxString(U32 index) const { return mEntries.at(index).name.c_str(); }
     const char* GetListboxTooltip(U32 index) const { return mEntries.at(index).tooltip.c_str(); }
 
-private:
+  private:
     struct Entry {
         double number;
         std::string name;

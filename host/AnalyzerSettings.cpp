@@ -23,7 +23,9 @@ void AnalyzerSettings::AddExportExtension(U32 user_id, const char* extension_des
     }
 }
 
-void AnalyzerSettings::ClearChannels() { mChannels.clear(); }
+void AnalyzerSettings::ClearChannels() {
+    mChannels.clear();
+}
 
 void AnalyzerSettings::AddChannel(Channel& channel, const char* channel_label, bool is_used) {
     mChannels.push_back({&channel, channel_label ? channel_label : "", is_used});

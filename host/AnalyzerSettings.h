@@ -11,7 +11,7 @@
 class AnalyzerSettingInterface;
 
 class AnalyzerSettings {
-public:
+  public:
     AnalyzerSettings();
     virtual ~AnalyzerSettings();
     AnalyzerSettings(const AnalyzerSettings&) = delete;
@@ -59,7 +59,7 @@ public:
     // Counts the calls of SetErrorText, so the host can tell a new text from an old one.
     U32 GetErrorTextCount() const { return mErrorTextCount; }
 
-private:
+  private:
     std::vector<AnalyzerSettingInterface*> mInterfaces;
     std::vector<ExportOption> mExportOptions;
     std::vector<RegisteredChannel> mChannels;

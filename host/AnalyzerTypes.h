@@ -16,7 +16,9 @@ using S64 = std::int64_t;
 // The level of a line.
 enum BitState : U32 { BIT_LOW = 0, BIT_HIGH = 1 };
 
-inline BitState Invert(BitState b) { return b == BIT_LOW ? BIT_HIGH : BIT_LOW; }
+inline BitState Invert(BitState b) {
+    return b == BIT_LOW ? BIT_HIGH : BIT_LOW;
+}
 
 // Bit order of a word.
 enum ShiftOrder : S32 { MSB_FIRST = 0, LSB_FIRST = 1 };
@@ -49,7 +51,7 @@ inline constexpr U32 UNDEFINED_CHANNEL_INDEX = ~U32{0};
 // One captured line: a device id and the line's index on that device. The undefined
 // channel (all bits of both set) is a line that is not in use.
 class Channel {
-public:
+  public:
     Channel() = default;
     Channel(U64 device, U32 index) : mDeviceId(device), mChannelIndex(index) {}
 
@@ -63,14 +65,16 @@ public:
 };
 
 // The undefined channel, built fresh.
-inline Channel UndefinedChannel() { return Channel(UNDEFINED_DEVICE_ID, UNDEFINED_CHANNEL_INDEX); }
+inline Channel UndefinedChannel() {
+    return Channel(UNDEFINED_DEVICE_ID, UNDEFINED_CHANNEL_INDEX);
+}
 
 // Device id that the host gives the lines of a capture file.
 inline constexpr U64 CAPTURE_DEVICE_ID = 0;
 
 // A result record: one decoded unit between two samples.
 class Frame {
-public:
+  public:
     Frame() = default;
 
     U64 start_sample = 0;

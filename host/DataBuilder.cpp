@@ -1,7 +1,9 @@
 #include "host/DataBuilder.h"
 
 namespace {
-U32 ClampWidth(U32 bits) { return bits > 64 ? 64 : bits; }
+U32 ClampWidth(U32 bits) {
+    return bits > 64 ? 64 : bits;
+}
 }  // namespace
 
 void DataBuilder::Reset(U64* data, ShiftOrder shift_order, U32 num_bits) {

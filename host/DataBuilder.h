@@ -6,7 +6,7 @@
 // Assembles a word from sampled levels: with MSB_FIRST the first bit added becomes bit
 // num_bits-1, with LSB_FIRST bit 0. Bits beyond 64 are dropped.
 class DataBuilder {
-public:
+  public:
     DataBuilder() = default;
     void Reset(U64* data, ShiftOrder shift_order, U32 num_bits);
     // Inline: a decoder adds a bit at every sampling edge.
@@ -17,7 +17,7 @@ public:
         ++mIndex;
     }
 
-private:
+  private:
     U64* mData = nullptr;
     ShiftOrder mShiftOrder = MSB_FIRST;
     U32 mNumBits = 0;
@@ -26,11 +26,11 @@ private:
 
 // Hands out the bits of a word in a bit order; past num_bits it answers BIT_LOW.
 class BitExtractor {
-public:
+  public:
     BitExtractor(U64 data, ShiftOrder shift_order, U32 num_bits);
     BitState GetNextBit();
 
-private:
+  private:
     U64 mData;
     ShiftOrder mShiftOrder;
     U32 mNumBits;

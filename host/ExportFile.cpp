@@ -28,7 +28,7 @@ namespace {
 // Writes what the export appends to a file on a thread of its own, a large buffer at a
 // time, so that making the text and copying it into the file go on at once.
 class BackgroundWriter {
-public:
+  public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
     static constexpr std::size_t kMaxQueued = 4;
 
@@ -60,7 +60,7 @@ public:
         return Error();
     }
 
-private:
+  private:
     void Hand() {
         std::unique_lock<std::mutex> lock(mMutex);
         mChanged.wait(lock, [&] { return mFull.size() < kMaxQueued; });
@@ -117,9 +117,9 @@ private:
 };
 
 struct ExportFile {
-    std::string target;       // the name as given, for messages
-    std::string destination;  // the file that the temporary file replaces
-    std::string temporary;    // empty when written directly
+    std::string target;           // the name as given, for messages
+    std::string destination;      // the file that the temporary file replaces
+    std::string temporary;        // empty when written directly
     std::FILE* stream = nullptr;  // a target written directly
     bool owns_stream = true;
     int fd = -1;  // the temporary file, written by `writer`

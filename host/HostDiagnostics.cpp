@@ -13,8 +13,12 @@ DiagnosticsScope::DiagnosticsScope(bool echo_warnings)
     tCurrentScope = this;
 }
 
-DiagnosticsScope::~DiagnosticsScope() { tCurrentScope = mOuter; }
+DiagnosticsScope::~DiagnosticsScope() {
+    tCurrentScope = mOuter;
+}
 
-DiagnosticsScope* DiagnosticsScope::Current() { return tCurrentScope; }
+DiagnosticsScope* DiagnosticsScope::Current() {
+    return tCurrentScope;
+}
 
 }  // namespace host

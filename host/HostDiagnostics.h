@@ -10,7 +10,7 @@
 namespace host {
 
 class DiagnosticsScope {
-public:
+  public:
     // `echo_warnings`: also write warnings to standard error as they come.
     explicit DiagnosticsScope(bool echo_warnings = true);
     ~DiagnosticsScope();
@@ -38,7 +38,7 @@ public:
     bool ShouldDiscardExport() const { return mDiscardCancelled && mExportCancelled; }
     bool ExportCancelled() const { return mExportCancelled; }
 
-private:
+  private:
     bool mEcho;
     bool mDiscardCancelled = false;
     bool mExportCancelled = false;

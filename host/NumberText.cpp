@@ -24,7 +24,9 @@ void CopyOut(const char* text, char* out, U32 max_length) {
     out[n] = '\0';
 }
 
-U32 ClampBits(U32 bits) { return bits == 0 ? 1 : (bits > 64 ? 64 : bits); }
+U32 ClampBits(U32 bits) {
+    return bits == 0 ? 1 : (bits > 64 ? 64 : bits);
+}
 
 std::string HexText(U64 number, U32 bits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -12,21 +12,30 @@ namespace host {
 
 Session::Session(Analyzer& analyzer)
     : mAnalyzer(analyzer), mAnalyzer2(dynamic_cast<Analyzer2*>(&analyzer)) {
-    if (mAnalyzer2 == nullptr) throw std::invalid_argument("the analyzer does not derive from Analyzer2");
+    if (mAnalyzer2 == nullptr)
+        throw std::invalid_argument("the analyzer does not derive from Analyzer2");
 }
 
-Session::~Session() { Stop(); }
+Session::~Session() {
+    Stop();
+}
 
-AnalyzerSettings* Session::Settings() const { return mAnalyzer.mState->settings; }
+AnalyzerSettings* Session::Settings() const {
+    return mAnalyzer.mState->settings;
+}
 
-AnalyzerResults* Session::Results() const { return mAnalyzer.mState->results; }
+AnalyzerResults* Session::Results() const {
+    return mAnalyzer.mState->results;
+}
 
 void Session::SetCapture(std::shared_ptr<const Capture> capture) {
     Stop();
     mAnalyzer.mState->capture = std::move(capture);
 }
 
-void Session::SetSimulationSampleRate(U32 rate) { mAnalyzer.mState->simulation_sample_rate = rate; }
+void Session::SetSimulationSampleRate(U32 rate) {
+    mAnalyzer.mState->simulation_sample_rate = rate;
+}
 
 void Session::Start() {
     Stop();
@@ -67,7 +76,9 @@ bool Session::Wait() {
     return s.reached_end.load();
 }
 
-void Session::Stop() { mAnalyzer.KillThread(); }
+void Session::Stop() {
+    mAnalyzer.KillThread();
+}
 
 void Session::RequestStop() {
     AnalyzerState& s = *mAnalyzer.mState;
@@ -75,9 +86,13 @@ void Session::RequestStop() {
     if (s.capture) s.capture->WakeReaders();
 }
 
-bool Session::Running() const { return mAnalyzer.mState->running.load(); }
+bool Session::Running() const {
+    return mAnalyzer.mState->running.load();
+}
 
-U64 Session::Progress() const { return mAnalyzer.mState->progress.load(std::memory_order_relaxed); }
+U64 Session::Progress() const {
+    return mAnalyzer.mState->progress.load(std::memory_order_relaxed);
+}
 
 std::string Session::WorkerError() const {
     AnalyzerState& s = *mAnalyzer.mState;

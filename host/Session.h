@@ -17,7 +17,7 @@ namespace host {
 class Capture;
 
 class Session {
-public:
+  public:
     // `analyzer` is not owned; it must derive from Analyzer2.
     explicit Session(Analyzer& analyzer);
     ~Session();
@@ -49,7 +49,7 @@ public:
     // Start() and Wait() in one: true when the whole capture was decoded.
     bool Run();
 
-private:
+  private:
     Analyzer& mAnalyzer;
     Analyzer2* mAnalyzer2;
 };

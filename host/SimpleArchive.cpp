@@ -7,8 +7,8 @@
 namespace {
 
 bool IsPlain(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '~' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '~' || c == '-';
 }
 
 int HexValue(char c) {
@@ -50,7 +50,9 @@ void SimpleArchive::SetString(const char* archive_string) {
     mPosition = 0;
 }
 
-const char* SimpleArchive::GetString() { return mWritten.c_str(); }
+const char* SimpleArchive::GetString() {
+    return mWritten.c_str();
+}
 
 void SimpleArchive::BeginItem() {
     if (!mWritten.empty()) mWritten += ',';
@@ -72,14 +74,20 @@ bool SimpleArchive::operator<<(U64 data) {
     mWritten += ToText(data);
     return true;
 }
-bool SimpleArchive::operator<<(U32 data) { return *this << static_cast<U64>(data); }
+bool SimpleArchive::operator<<(U32 data) {
+    return *this << static_cast<U64>(data);
+}
 bool SimpleArchive::operator<<(S64 data) {
     BeginItem();
     mWritten += ToText(data);
     return true;
 }
-bool SimpleArchive::operator<<(S32 data) { return *this << static_cast<S64>(data); }
-bool SimpleArchive::operator<<(bool data) { return *this << static_cast<U64>(data ? 1 : 0); }
+bool SimpleArchive::operator<<(S32 data) {
+    return *this << static_cast<S64>(data);
+}
+bool SimpleArchive::operator<<(bool data) {
+    return *this << static_cast<U64>(data ? 1 : 0);
+}
 
 bool SimpleArchive::operator<<(double data) {
     BeginItem();

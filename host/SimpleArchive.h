@@ -15,7 +15,7 @@
 #include "host/AnalyzerTypes.h"
 
 class SimpleArchive {
-public:
+  public:
     SimpleArchive();
     ~SimpleArchive();
     SimpleArchive(const SimpleArchive&) = delete;
@@ -45,7 +45,7 @@ public:
     bool operator>>(char const*& data);
     bool operator>>(Channel& data);
 
-private:
+  private:
     void BeginItem();
     // Takes the next item's characters; false at the end of the text.
     bool NextItem(std::string& item);

@@ -49,7 +49,8 @@ SimulationChannelDescriptor* SimulationChannelDescriptorGroup::GetArray() {
 
 void ClockGenerator::Init(double target_frequency, U32 sample_rate_hz) {
     mSampleRate = sample_rate_hz;
-    mSamplesPerHalfPeriod = target_frequency > 0.0 ? sample_rate_hz / (2.0 * target_frequency) : 0.0;
+    mSamplesPerHalfPeriod =
+        target_frequency > 0.0 ? sample_rate_hz / (2.0 * target_frequency) : 0.0;
     mHalfPeriods = 0.0;
     mSeconds = 0.0;
     mEmitted = 0;
@@ -69,10 +70,12 @@ U32 ClockGenerator::AdvanceTo(double position) {
     // The position is recomputed from the totals each time, so rounding never accumulates.
     if (!(position > 0.0)) return 0;
     const double rounded = std::round(position);
-    const U64 target = rounded >= 1.8e19 ? std::numeric_limits<U64>::max() : static_cast<U64>(rounded);
+    const U64 target =
+        rounded >= 1.8e19 ? std::numeric_limits<U64>::max() : static_cast<U64>(rounded);
     if (target <= mEmitted) return 0;
     const U64 step = target - mEmitted;
-    const U64 capped = step > std::numeric_limits<U32>::max() ? std::numeric_limits<U32>::max() : step;
+    const U64 capped =
+        step > std::numeric_limits<U32>::max() ? std::numeric_limits<U32>::max() : step;
     mEmitted += capped;
     return static_cast<U32>(capped);
 }

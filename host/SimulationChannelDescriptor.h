@@ -8,7 +8,7 @@
 #include "host/AnalyzerTypes.h"
 
 class SimulationChannelDescriptor {
-public:
+  public:
     SimulationChannelDescriptor(Channel channel, U32 sample_rate, BitState initial);
 
     // Changes the level at the current sample.
@@ -28,7 +28,7 @@ public:
     // Ascending samples of the transitions. Two changes on one sample cancel each other.
     const std::vector<U64>& GetTransitions() const { return mTransitions; }
 
-private:
+  private:
     Channel mChannel;
     U32 mSampleRate;
     BitState mInitial;
@@ -40,7 +40,7 @@ private:
 // The simulated lines of one analyzer, held contiguously so that the host can take them as
 // one array. The group has a fixed capacity so that the pointers Add returns stay valid.
 class SimulationChannelDescriptorGroup {
-public:
+  public:
     static constexpr U32 kCapacity = 32;
 
     SimulationChannelDescriptorGroup();
@@ -54,7 +54,7 @@ public:
     SimulationChannelDescriptor* GetArray();
     U32 GetCount() const { return static_cast<U32>(mDescriptors.size()); }
 
-private:
+  private:
     std::vector<SimulationChannelDescriptor> mDescriptors;
 };
 
@@ -62,7 +62,7 @@ private:
 // the position after n half periods in all is always round(n * samples per half period),
 // so a long simulation does not drift.
 class ClockGenerator {
-public:
+  public:
     ClockGenerator() = default;
     void Init(double target_frequency, U32 sample_rate_hz);
     // Samples to advance for `multiple` half periods.
@@ -70,7 +70,7 @@ public:
     // Samples to advance for `time_s` seconds.
     U32 AdvanceByTimeS(double time_s);
 
-private:
+  private:
     U32 AdvanceTo(double position);
 
     double mSamplesPerHalfPeriod = 0.0;

@@ -3,8 +3,14 @@
 
 #define QUOBE_EXPORT extern "C" __attribute__((visibility("default")))
 
-QUOBE_EXPORT const char* GetAnalyzerName() { return kQuobeSPIAnalyzerName; }
+QUOBE_EXPORT const char* GetAnalyzerName() {
+    return kQuobeSPIAnalyzerName;
+}
 
-QUOBE_EXPORT Analyzer* CreateAnalyzer() { return new QuobeSPIAnalyzer(); }
+QUOBE_EXPORT Analyzer* CreateAnalyzer() {
+    return new QuobeSPIAnalyzer();
+}
 
-QUOBE_EXPORT void DestroyAnalyzer(Analyzer* analyzer) { delete analyzer; }
+QUOBE_EXPORT void DestroyAnalyzer(Analyzer* analyzer) {
+    delete analyzer;
+}

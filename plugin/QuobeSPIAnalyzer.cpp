@@ -40,8 +40,14 @@ void QuobeSPIAnalyzer::CreateResults() {
     }
 }
 
-U32 QuobeSPIAnalyzer::MinimumSampleRate() { return 10000; }
+U32 QuobeSPIAnalyzer::MinimumSampleRate() {
+    return 10000;
+}
 
-const char* QuobeSPIAnalyzer::GetAnalyzerName() const { return kQuobeSPIAnalyzerName; }
+const char* QuobeSPIAnalyzer::GetAnalyzerName() const {
+    return kQuobeSPIAnalyzerName;
+}
 
-bool QuobeSPIAnalyzer::WantsRerun() { return false; }
+bool QuobeSPIAnalyzer::WantsRerun() {
+    return false;
+}

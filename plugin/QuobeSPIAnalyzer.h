@@ -14,7 +14,7 @@
 #include "simulation/SpiTrafficSimulator.h"
 
 class QuobeSPIAnalyzer : public Analyzer2 {
-public:
+  public:
     QuobeSPIAnalyzer();
     ~QuobeSPIAnalyzer() override;
 
@@ -39,7 +39,7 @@ public:
     MarkerType edge_marker_type;
     std::vector<U64> edge_samples;
 
-private:
+  private:
     void SetupDecoder();
     void SyncToEnable();
     bool CheckClockIdle();

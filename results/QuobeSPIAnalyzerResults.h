@@ -9,7 +9,7 @@ class QuobeSPIAnalyzer;
 class QuobeSPIAnalyzerSettings;
 
 class QuobeSPIAnalyzerResults : public AnalyzerResults {
-public:
+  public:
     QuobeSPIAnalyzerResults(QuobeSPIAnalyzer* analyzer, QuobeSPIAnalyzerSettings* settings);
     ~QuobeSPIAnalyzerResults() override;
 

@@ -14,7 +14,7 @@
 enum DataValidEdge : S32 { LEADING_EDGE = 0, TRAILING_EDGE = 1 };
 
 class QuobeSPIAnalyzerSettings : public AnalyzerSettings {
-public:
+  public:
     QuobeSPIAnalyzerSettings();
     ~QuobeSPIAnalyzerSettings() override;
 
@@ -45,7 +45,7 @@ public:
     std::unique_ptr<AnalyzerSettingInterfaceNumberList> data_valid_edge_interface;
     std::unique_ptr<AnalyzerSettingInterfaceNumberList> enable_active_level_interface;
 
-private:
+  private:
     // Creates the nine controls from the fields and registers them.
     void BuildInterfaces();
     // ClearChannels, then the four lines with their labels and in-use flags.

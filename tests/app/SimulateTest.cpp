@@ -155,13 +155,14 @@ TEST_P(AppSimulateFormat, OtherToolsOpenTheCapture) {
     const std::string command = std::string("sigrok-cli") +
                                 (GetParam() == ".vcd" ? " -I vcd" : "") + " -i '" + capture +
                                 "' -P spi:clk=CLOCK:mosi=MOSI:miso=MISO:cs=ENABLE"
-                                " -A spi=mosi-data > '" + words + "' 2>&1";
+                                " -A spi=mosi-data > '" +
+                                words + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(words);
     const std::vector<std::string> lines = Lines(ReadFile(words));
     ASSERT_GE(lines.size(), 6u) << ReadFile(words);
     const std::vector<std::string> first(lines.begin(), lines.begin() + 6);
-    EXPECT_EQ(first, (std::vector<std::string>{"spi-1: 00", "spi-1: 01", "spi-1: 02",
-                                                "spi-1: 04", "spi-1: 05", "spi-1: 06"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"spi-1: 00", "spi-1: 01", "spi-1: 02", "spi-1: 04",
+                                               "spi-1: 05", "spi-1: 06"}));
 }
 
 }  // namespace

@@ -105,13 +105,11 @@ TEST(VcdWriter, RoundTripsAtRatesWithAndWithoutAnExactUnit) {
         const std::string path = dir.File("trip.vcd");
         capture::WriteVcd(path, *original);
         const std::string text = ReadFile(path);
-        EXPECT_NE(text.find(std::string("$timescale ") + c.timescale + " $end"),
-                  std::string::npos);
+        EXPECT_NE(text.find(std::string("$timescale ") + c.timescale + " $end"), std::string::npos);
         ExpectSameCapture(*original, *capture::ReadCapture(path, {}));
 
         // The same file as another tool would write it, without the comment.
-        const std::string comment =
-            "$comment sample rate " + std::to_string(c.rate) + " Hz $end\n";
+        const std::string comment = "$comment sample rate " + std::to_string(c.rate) + " Hz $end\n";
         const std::size_t at = text.find(comment);
         ASSERT_NE(at, std::string::npos);
         const std::string bare_path = dir.File("bare.vcd");
