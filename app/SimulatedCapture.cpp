@@ -31,13 +31,13 @@ std::shared_ptr<host::Capture> BuildSimulatedCapture(const SimulationChannelDesc
         if (taken[index])
             ThrowFailure("the analyzer simulated line " + std::to_string(index) + " twice");
         taken[index] = true;
-        host::LineSpec& spec = specs[index];
+        host::LineSpec& line_spec = specs[index];
         const std::string name = label(line.GetChannel());
-        if (!name.empty()) spec.name = name;
-        spec.initial_level = line.GetInitialBitState();
+        if (!name.empty()) line_spec.name = name;
+        line_spec.initial_level = line.GetInitialBitState();
         const std::vector<U64>& transitions = line.GetTransitions();
         const auto end = std::lower_bound(transitions.begin(), transitions.end(), sample_count);
-        spec.transitions.assign(transitions.begin(), end);
+        line_spec.transitions.assign(transitions.begin(), end);
     }
     return host::MakeCapture(sample_rate, sample_count, specs);
 }
