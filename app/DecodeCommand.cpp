@@ -20,13 +20,6 @@ namespace app {
 
 namespace {
 
-const std::map<std::string, DisplayBase> kBases{
-    {"hex", Hexadecimal},
-    {"dec", Decimal},
-    {"bin", Binary},
-    {"ascii", ASCII},
-};
-
 // How often the progress and the interrupt are looked at while the worker runs; short, as
 // the wait after the worker's end adds to every decode.
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
@@ -47,6 +40,16 @@ void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
 }
 
 }  // namespace
+
+const std::map<std::string, DisplayBase>& DisplayBaseNames() {
+    static const std::map<std::string, DisplayBase> names{
+        {"hex", Hexadecimal},
+        {"dec", Decimal},
+        {"bin", Binary},
+        {"ascii", ASCII},
+    };
+    return names;
+}
 
 void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress) {
     session.Start();
@@ -89,7 +92,7 @@ class DecodeCommand : public Command {
                     "required; CH is a line's name in the capture or its 0-based index");
         CLI::Option* base =
             mParser->add_option("--base", mRequest.output.base, "number base (default hex)")
-                ->transform(CLI::CheckedTransformer(kBases).description(""))
+                ->transform(CLI::CheckedTransformer(DisplayBaseNames()).description(""))
                 ->type_name("hex|dec|bin|ascii");
         CLI::Option* output = mParser->add_option("-o,--output", mRequest.output.target,
                                                   "output file (default: standard output)");

@@ -27,13 +27,6 @@ namespace app {
 
 namespace {
 
-const std::map<std::string, DisplayBase> kBases{
-    {"hex", Hexadecimal},
-    {"dec", Decimal},
-    {"bin", Binary},
-    {"ascii", ASCII},
-};
-
 void ThrowOnFileErrors(const host::DiagnosticsScope& scope) {
     if (!scope.FileErrors().empty()) ThrowFailure(scope.FileErrors().front());
 }
@@ -92,11 +85,12 @@ class ViewCommand : public Command {
             ->required();
         AddSpiFlags(*mParser, mRequest.spi, true,
                     "required; CH is a line's name in the capture or its 0-based index");
-        CLI::Option* base = mParser
-                                ->add_option("--base", mRequest.output.base,
-                                             "number base of the texts (default hex)")
-                                ->transform(CLI::CheckedTransformer(kBases).description(""))
-                                ->type_name("hex|dec|bin|ascii");
+        CLI::Option* base =
+            mParser
+                ->add_option("--base", mRequest.output.base,
+                             "number base of the texts (default hex)")
+                ->transform(CLI::CheckedTransformer(DisplayBaseNames()).description(""))
+                ->type_name("hex|dec|bin|ascii");
         CLI::Option* output =
             mParser
                 ->add_option("-o,--output", mRequest.output.target, "the page to write (FILE.html)")
