@@ -41,6 +41,20 @@ void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
 
 }  // namespace
 
+CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help) {
+    command
+        .add_option("CAPTURE", request.capture_path,
+                    "capture file: sigrok session (.sr), VCD (.vcd) or raw samples; - reads "
+                    "standard input")
+        ->type_name("")
+        ->required();
+    AddSpiFlags(command, request.spi, true,
+                "required; CH is a line's name in the capture or its 0-based index");
+    return command.add_option("--base", request.output.base, base_help)
+        ->transform(CLI::CheckedTransformer(DisplayBaseNames()).description(""))
+        ->type_name("hex|dec|bin|ascii");
+}
+
 const std::map<std::string, DisplayBase>& DisplayBaseNames() {
     static const std::map<std::string, DisplayBase> names{
         {"hex", Hexadecimal},
@@ -82,18 +96,7 @@ class DecodeCommand : public Command {
   public:
     explicit DecodeCommand(CLI::App& program) {
         mParser = program.add_subcommand("decode", "Decode a capture as SPI");
-        mParser
-            ->add_option("CAPTURE", mRequest.capture_path,
-                         "capture file: sigrok session (.sr), VCD (.vcd) or raw samples; - reads "
-                         "standard input")
-            ->type_name("")
-            ->required();
-        AddSpiFlags(*mParser, mRequest.spi, true,
-                    "required; CH is a line's name in the capture or its 0-based index");
-        CLI::Option* base =
-            mParser->add_option("--base", mRequest.output.base, "number base (default hex)")
-                ->transform(CLI::CheckedTransformer(DisplayBaseNames()).description(""))
-                ->type_name("hex|dec|bin|ascii");
+        CLI::Option* base = AddDecodeArguments(*mParser, mRequest, "number base (default hex)");
         CLI::Option* output = mParser->add_option("-o,--output", mRequest.output.target,
                                                   "output file (default: standard output)");
         output->type_name("FILE");

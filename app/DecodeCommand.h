@@ -11,6 +11,11 @@
 #include "app/Output.h"
 #include "app/SpiOptions.h"
 
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
 namespace host {
 class Session;
 }
@@ -35,5 +40,9 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
 
 // The names of the display bases that --base takes.
 const std::map<std::string, DisplayBase>& DisplayBaseNames();
+
+// The arguments that every command decoding a capture shares: the capture, the SPI flags
+// and --base (returned, for grouping).
+CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help);
 
 }  // namespace app

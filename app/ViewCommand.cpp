@@ -77,20 +77,8 @@ class ViewCommand : public Command {
     explicit ViewCommand(CLI::App& program) {
         mParser = program.add_subcommand(
             "view", "Decode a capture and write an HTML page that draws the decode");
-        mParser
-            ->add_option("CAPTURE", mRequest.capture_path,
-                         "capture file: sigrok session (.sr), VCD (.vcd) or raw samples; - reads "
-                         "standard input")
-            ->type_name("")
-            ->required();
-        AddSpiFlags(*mParser, mRequest.spi, true,
-                    "required; CH is a line's name in the capture or its 0-based index");
         CLI::Option* base =
-            mParser
-                ->add_option("--base", mRequest.output.base,
-                             "number base of the texts (default hex)")
-                ->transform(CLI::CheckedTransformer(DisplayBaseNames()).description(""))
-                ->type_name("hex|dec|bin|ascii");
+            AddDecodeArguments(*mParser, mRequest, "number base of the texts (default hex)");
         CLI::Option* output =
             mParser
                 ->add_option("-o,--output", mRequest.output.target, "the page to write (FILE.html)")
