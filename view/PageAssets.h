@@ -1,4 +1,5 @@
-// The page's own files (page/view.html, page/view.js, page/view.css), embedded by the build.
+// The page's own files, embedded by the build: page/view.html, the scripts of page/ joined
+// into one (view/CMakeLists.txt lists them in order) and page/view.css.
 #pragma once
 
 #include <string_view>
