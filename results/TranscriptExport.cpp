@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "chip/ChipDictionary.h"
+#include "host/FrameFlags.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "results/ExportFile.h"
 #include "results/QuobeSPIAnalyzerResults.h"
@@ -81,7 +82,7 @@ bool Transcript::FrameStep(U64 frame_index) {
     Frame frame;
     for (;;) {
         frame = store_.GetFrame(frame_index);
-        if ((frame.flags & 0x01) != 0) return false;
+        if ((frame.flags & kFrameNoDataFlag) != 0) return false;
 
         const U64 packet_id = store_.GetPacketContainingFrameSequential(frame_index);
         if (packet_id == INVALID_RESULT_INDEX) {

@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "host/AnalyzerTypes.h"
+#include "host/FrameFlags.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace results_test {
 
-// One frame of a table: the MOSI word, the MISO word and the flags (0x81 marks the error
-// frame of a skipped ENABLE period).
+// One frame of a table: the MOSI word, the MISO word and the flags (kClockIdleErrorFlags marks
+// the error frame of a skipped ENABLE period).
 struct FrameSpec {
     U64 mosi = 0;
     U64 miso = 0;
     U8 flags = 0;
 };
 
-inline constexpr U8 kErrorFlags = 0x81;
 inline FrameSpec ErrorFrame() {
-    return {0, 0, kErrorFlags};
+    return {0, 0, kClockIdleErrorFlags};
 }
 
 using Packet = std::vector<FrameSpec>;
