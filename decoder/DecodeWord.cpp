@@ -4,15 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/WordWidth.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace {
-
-// Word widths the decoder can assemble. A width outside them comes only from a settings
-// string this plug-in did not write; the nearest valid width keeps every word taking at
-// least one clock edge and every bit inside the 64-bit word.
-constexpr U32 kMinBitsPerTransfer = 1;
-constexpr U32 kMaxBitsPerTransfer = 64;
 
 // Hands a completed word to the host: its sampling-edge markers in order, then its frame.
 void AddWord(AnalyzerResults& results, const std::vector<U64>& edge_samples,
@@ -25,8 +20,10 @@ void AddWord(AnalyzerResults& results, const std::vector<U64>& edge_samples,
 }  // namespace
 
 void QuobeSPIAnalyzer::DecodeWord() {
-    const U32 bits =
-        std::clamp(settings->bits_per_transfer, kMinBitsPerTransfer, kMaxBitsPerTransfer);
+    // A width outside 1 to 64 comes only from a settings string this plug-in did not write;
+    // the nearest valid width keeps every word taking at least one clock edge and every bit
+    // inside the 64-bit word.
+    const U32 bits = std::clamp(settings->bits_per_transfer, kMinBitsPerWord, kMaxBitsPerWord);
     U64 mosi_word = 0;
     U64 miso_word = 0;
     DataBuilder mosi_builder;
