@@ -37,10 +37,6 @@ constexpr std::size_t kTimeFieldWidth = 18;
 // "> " starts at the 60th character of a line, counted with its leading line feed.
 constexpr S64 kMarkerColumn = 60;
 
-constexpr U8 kIrqStatusRegister = 0x0C;
-constexpr U8 kTargetProtocolRegister = 0x19;
-constexpr U8 kFifoRegister = 0x1F;
-
 constexpr U32 kContinuousByteCount = 0xFFFFFFFF;
 
 // The low 32 bits of the word in upper-case hex, at least two digits (as "%02X" writes it),
@@ -189,7 +185,7 @@ void Transcript::WriteData(const Frame& frame) {
 
     FillDescription(description_);
     AppendWriteText(description_, register_index_, mosi_hex_.data(), LowByte(frame.data1));
-    if (register_index_ < kFifoRegister) ++register_index_;
+    if (register_index_ < chip::kFifoRegister) ++register_index_;
 
     if (write_bytes_left_ == 0) state_ = State::AccessStart;
 }
@@ -201,17 +197,17 @@ void Transcript::ReadData(const Frame& frame) {
     --read_bytes_left_;
 
     switch (register_index_) {
-        case kIrqStatusRegister:
+        case chip::kIrqStatusRegister:
             FillDescription(description_);
             AppendIrqStatusText(description_, value);
-            register_index_ = kIrqStatusRegister + 1;
+            register_index_ = chip::kIrqStatusRegister + 1;
             break;
-        case kTargetProtocolRegister:
+        case chip::kTargetProtocolRegister:
             FillDescription(description_);
             AppendTargetProtocolText(description_, value);
-            register_index_ = kTargetProtocolRegister + 1;
+            register_index_ = chip::kTargetProtocolRegister + 1;
             break;
-        case kFifoRegister:
+        case chip::kFifoRegister:
             // The FIFO label stands once per read access, before its first FIFO byte.
             if (fifo_label_pending_) {
                 FillDescription(description_);
