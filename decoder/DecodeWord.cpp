@@ -9,6 +9,15 @@
 
 namespace {
 
+// True when ENABLE is in use and changes level before the clock's next edge: the transfer
+// ends first. Neither cursor moves.
+bool EnableEndsBeforeNextClockEdge(AnalyzerChannelData* enable_data,
+                                   AnalyzerChannelData* clock_data) {
+    if (enable_data == nullptr) return false;
+    return enable_data->WouldAdvancingToAbsPositionCauseTransition(
+        clock_data->GetSampleOfNextEdge());
+}
+
 // Hands a completed word to the host: its sampling-edge markers in order, then its frame.
 void AddWord(AnalyzerResults& results, const std::vector<U64>& edge_samples,
              MarkerType edge_marker_type, const Channel& clock_channel, const Frame& frame) {
@@ -38,7 +47,7 @@ void QuobeSPIAnalyzer::DecodeWord() {
 
     for (U32 i = 0; i < bits; ++i) {
         // A transfer that ends inside the word drops the bits taken so far.
-        if (EnableEndsBeforeNextClockEdge()) {
+        if (EnableEndsBeforeNextClockEdge(enable_data, clock_data)) {
             SyncToEnable();
             return;
         }
@@ -51,14 +60,14 @@ void QuobeSPIAnalyzer::DecodeWord() {
         }
         if (i == bits - 1 && !trailing) {
             // The word is complete; its trailing edge is taken only inside the transfer.
-            if (EnableEndsBeforeNextClockEdge()) {
+            if (EnableEndsBeforeNextClockEdge(enable_data, clock_data)) {
                 close_packet = true;
             } else {
                 clock_data->AdvanceToNextEdge();
             }
             break;
         }
-        if (EnableEndsBeforeNextClockEdge()) {
+        if (EnableEndsBeforeNextClockEdge(enable_data, clock_data)) {
             SyncToEnable();
             return;
         }
@@ -90,10 +99,4 @@ void QuobeSPIAnalyzer::SampleDataLines(DataBuilder& mosi_builder, DataBuilder& m
         miso_data->AdvanceToAbsPosition(current_sample);
         miso_builder.AddBit(miso_data->GetBitState());
     }
-}
-
-bool QuobeSPIAnalyzer::EnableEndsBeforeNextClockEdge() {
-    if (enable_data == nullptr) return false;
-    return enable_data->WouldAdvancingToAbsPositionCauseTransition(
-        clock_data->GetSampleOfNextEdge());
 }
