@@ -14,11 +14,35 @@
 #include "host/Analyzer.h"
 #include "host/AnalyzerResults.h"
 #include "host/Capture.h"
+#include "host/DisplayBaseNames.h"
 #include "host/Session.h"
 
 namespace app {
 
 namespace {
+
+// The bases that --base takes, in the order that its help lists them.
+constexpr DisplayBase kOfferedBases[] = {Hexadecimal, Decimal, Binary, ASCII};
+
+// What each name that --base takes stands for.
+const std::map<std::string, DisplayBase>& OfferedBasesByName() {
+    static const std::map<std::string, DisplayBase> names = [] {
+        std::map<std::string, DisplayBase> offered;
+        for (DisplayBase base : kOfferedBases) offered.emplace(host::DisplayBaseName(base), base);
+        return offered;
+    }();
+    return names;
+}
+
+// "hex|dec|bin|ascii"
+std::string OfferedBaseNames() {
+    std::string names;
+    for (DisplayBase base : kOfferedBases) {
+        if (!names.empty()) names += '|';
+        names += host::DisplayBaseName(base);
+    }
+    return names;
+}
 
 // How often the progress and the interrupt are looked at while the worker runs; short, as
 // the wait after the worker's end adds to every decode.
@@ -51,18 +75,8 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
     return command.add_option("--base", request.output.base, base_help)
-        ->transform(CLI::CheckedTransformer(DisplayBaseNames()).description(""))
-        ->type_name("hex|dec|bin|ascii");
-}
-
-const std::map<std::string, DisplayBase>& DisplayBaseNames() {
-    static const std::map<std::string, DisplayBase> names{
-        {"hex", Hexadecimal},
-        {"dec", Decimal},
-        {"bin", Binary},
-        {"ascii", ASCII},
-    };
-    return names;
+        ->transform(CLI::CheckedTransformer(OfferedBasesByName()).description(""))
+        ->type_name(OfferedBaseNames());
 }
 
 void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress) {

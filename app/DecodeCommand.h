@@ -3,7 +3,6 @@
 // thread and writes the analyzer's export, or the frames.
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "app/CaptureInput.h"
@@ -37,9 +36,6 @@ int RunDecode(const DecodeRequest& request, const AppContext& context);
 // progress. Throws Interrupted when the user stops it, and an AppError when reading fails
 // or the worker ends early.
 void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress);
-
-// The names of the display bases that --base takes.
-const std::map<std::string, DisplayBase>& DisplayBaseNames();
 
 // The arguments that every command decoding a capture shares: the capture, the SPI flags
 // and --base (returned, for grouping).

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "app/AppError.h"
+#include "host/WordWidth.h"
 
 namespace app {
 
@@ -35,7 +37,9 @@ void AddSpiFlags(CLI::App& command, SpiFlags& flags, bool with_settings_string,
                     "data valid on the leading (0) or trailing (1) clock edge (default 0)")
         ->type_name("0|1")
         ->group(group);
-    command.add_option("--bits", flags.bits, "bits per word, 1 to 64 (default 8)")
+    const std::string widths =
+        std::to_string(kMinBitsPerWord) + " to " + std::to_string(kMaxBitsPerWord);
+    command.add_option("--bits", flags.bits, "bits per word, " + widths + " (default 8)")
         ->type_name("N")
         ->group(group);
     command.add_flag("--lsb-first", flags.lsb_first, "least significant bit first")->group(group);

@@ -4,15 +4,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/WordWidth.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace {
 
-// Word widths the decoder can assemble. A width outside them comes only from a settings
-// string this plug-in did not write; the nearest valid width keeps every word taking at
-// least one clock edge and every bit inside the 64-bit word.
-constexpr U32 kMinBitsPerTransfer = 1;
-constexpr U32 kMaxBitsPerTransfer = 64;
+// True when ENABLE is in use and changes level before the clock's next edge: the transfer
+// ends first. Neither cursor moves.
+bool EnableEndsBeforeNextClockEdge(AnalyzerChannelData* enable_data,
+                                   AnalyzerChannelData* clock_data) {
+    if (enable_data == nullptr) return false;
+    return enable_data->WouldAdvancingToAbsPositionCauseTransition(
+        clock_data->GetSampleOfNextEdge());
+}
 
 // Hands a completed word to the host: its sampling-edge markers in order, then its frame.
 void AddWord(AnalyzerResults& results, const std::vector<U64>& edge_samples,
@@ -25,8 +29,10 @@ void AddWord(AnalyzerResults& results, const std::vector<U64>& edge_samples,
 }  // namespace
 
 void QuobeSPIAnalyzer::DecodeWord() {
-    const U32 bits =
-        std::clamp(settings->bits_per_transfer, kMinBitsPerTransfer, kMaxBitsPerTransfer);
+    // A width outside 1 to 64 comes only from a settings string this plug-in did not write;
+    // the nearest valid width keeps every word taking at least one clock edge and every bit
+    // inside the 64-bit word.
+    const U32 bits = std::clamp(settings->bits_per_transfer, kMinBitsPerWord, kMaxBitsPerWord);
     U64 mosi_word = 0;
     U64 miso_word = 0;
     DataBuilder mosi_builder;
@@ -41,7 +47,7 @@ void QuobeSPIAnalyzer::DecodeWord() {
 
     for (U32 i = 0; i < bits; ++i) {
         // A transfer that ends inside the word drops the bits taken so far.
-        if (EnableEndsBeforeNextClockEdge()) {
+        if (EnableEndsBeforeNextClockEdge(enable_data, clock_data)) {
             SyncToEnable();
             return;
         }
@@ -54,14 +60,14 @@ void QuobeSPIAnalyzer::DecodeWord() {
         }
         if (i == bits - 1 && !trailing) {
             // The word is complete; its trailing edge is taken only inside the transfer.
-            if (EnableEndsBeforeNextClockEdge()) {
+            if (EnableEndsBeforeNextClockEdge(enable_data, clock_data)) {
                 close_packet = true;
             } else {
                 clock_data->AdvanceToNextEdge();
             }
             break;
         }
-        if (EnableEndsBeforeNextClockEdge()) {
+        if (EnableEndsBeforeNextClockEdge(enable_data, clock_data)) {
             SyncToEnable();
             return;
         }
@@ -93,10 +99,4 @@ void QuobeSPIAnalyzer::SampleDataLines(DataBuilder& mosi_builder, DataBuilder& m
         miso_data->AdvanceToAbsPosition(current_sample);
         miso_builder.AddBit(miso_data->GetBitState());
     }
-}
-
-bool QuobeSPIAnalyzer::EnableEndsBeforeNextClockEdge() {
-    if (enable_data == nullptr) return false;
-    return enable_data->WouldAdvancingToAbsPositionCauseTransition(
-        clock_data->GetSampleOfNextEdge());
 }

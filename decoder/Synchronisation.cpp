@@ -1,15 +1,8 @@
 // Synchronisation to the ENABLE line: each ENABLE-active period is one packet, and a period
 // may only be decoded when the clock rests at its idle level where the period begins.
 
+#include "host/FrameFlags.h"
 #include "plugin/QuobeSPIAnalyzer.h"
-
-namespace {
-
-// Flags of the frame that covers a period skipped for a clock away from idle: bit 7 marks
-// an error for the host's display, bit 0 tells readers the frame holds no data.
-constexpr U8 kClockIdleErrorFlags = 0x81;
-
-}  // namespace
 
 void QuobeSPIAnalyzer::SyncToEnable() {
     results->CommitPacketAndStartNewPacket();

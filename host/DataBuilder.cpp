@@ -1,8 +1,12 @@
 #include "host/DataBuilder.h"
 
+#include <algorithm>
+
+#include "host/WordWidth.h"
+
 namespace {
 U32 ClampWidth(U32 bits) {
-    return bits > 64 ? 64 : bits;
+    return std::min(bits, kMaxBitsPerWord);
 }
 }  // namespace
 

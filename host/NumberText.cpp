@@ -1,10 +1,12 @@
 // Number and time texts of AnalyzerHelpers.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "host/AnalyzerHelpers.h"
 #include "host/WideInt.h"
+#include "host/WordWidth.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ void CopyOut(const char* text, char* out, U32 max_length) {
 }
 
 U32 ClampBits(U32 bits) {
-    return bits == 0 ? 1 : (bits > 64 ? 64 : bits);
+    return std::clamp(bits, kMinBitsPerWord, kMaxBitsPerWord);
 }
 
 std::string HexText(U64 number, U32 bits) {

@@ -1,3 +1,6 @@
+// The analyzer object: its construction and destruction, the results object it gives the
+// host, the entry of the simulation and its answers to the host's fixed questions. RunWorker
+// and the decoder's steps, also members of the analyzer, are the decoder's (decoder/).
 #include "plugin/QuobeSPIAnalyzer.h"
 
 const char* const kQuobeSPIAnalyzerName = "Quobe's SPI Analyzer (1)";
@@ -38,6 +41,17 @@ void QuobeSPIAnalyzer::CreateResults() {
     if (settings->miso_channel != undefined) {
         results->AddChannelBubblesWillAppearOn(settings->miso_channel);
     }
+}
+
+// The simulator takes its rate and lines from the settings of the first request only;
+// later requests continue the same stream.
+U32 QuobeSPIAnalyzer::FillSimulationData(U64 target_sample, U32 sample_rate,
+                                         SimulationChannelDescriptor** channels) {
+    if (!simulation_initialized) {
+        simulator.Configure(GetSimulationSampleRate(), settings.get());
+        simulation_initialized = true;
+    }
+    return simulator.FillToSample(target_sample, sample_rate, channels);
 }
 
 U32 QuobeSPIAnalyzer::MinimumSampleRate() {

@@ -45,8 +45,6 @@ class QuobeSPIAnalyzer : public Analyzer2 {
     bool CheckClockIdle();
     void DecodeWord();
     void SampleDataLines(DataBuilder& mosi_builder, DataBuilder& miso_builder);
-    // True when ENABLE is in use and changes level before the clock's next edge.
-    bool EnableEndsBeforeNextClockEdge();
 };
 
 // The display name, shared by the export and the analyzer.

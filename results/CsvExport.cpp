@@ -9,6 +9,7 @@
 //   0.000100,0,0x4C,
 #include <string>
 
+#include "host/FrameFlags.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "results/ExportFile.h"
 #include "results/QuobeSPIAnalyzerResults.h"
@@ -34,7 +35,7 @@ void QuobeSPIAnalyzerResults::WriteCsvExportFile(const char* file_name, DisplayB
 
     for (U64 frame_index = 0; frame_index < frame_count; ++frame_index) {
         const Frame frame = GetFrame(frame_index);
-        if ((frame.flags & 0x01) != 0) continue;
+        if ((frame.flags & kFrameNoDataFlag) != 0) continue;
 
         results::FormatTime(frame.start_sample, trigger_sample, sample_rate, time_text);
         mosi_text.fill('\0');

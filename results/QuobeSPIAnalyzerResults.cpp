@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/FrameFlags.h"
 #include "results/TextBuffer.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
@@ -35,7 +36,7 @@ void QuobeSPIAnalyzerResults::BuildBubbleText(U64 frame_index, const Channel& ch
     ClearResultStrings();
     const Frame frame = GetFrame(frame_index);
 
-    if ((frame.flags & 0x01) != 0) {
+    if ((frame.flags & kFrameNoDataFlag) != 0) {
         for (const char* text : kErrorTexts) AddResultString(text);
         return;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/AnalyzerHelpers.h"
+#include "host/WordWidth.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 #include "settings/SettingsVocabulary.h"
 
@@ -23,8 +24,7 @@ void FillNumberList(AnalyzerSettingInterfaceNumberList& list, std::span<const Nu
 
 void FillWordWidthList(AnalyzerSettingInterfaceNumberList& list, double value) {
     list.SetTitleAndTooltip(settings_tables::kNumberListTitle, settings_tables::kNumberListTooltip);
-    for (U32 bits = settings_tables::kMinBitsPerTransfer;
-         bits <= settings_tables::kMaxBitsPerTransfer; ++bits) {
+    for (U32 bits = kMinBitsPerWord; bits <= kMaxBitsPerWord; ++bits) {
         // The list keeps its own copy of the name.
         std::string name = std::to_string(bits) + settings_tables::kBitsPerTransferSuffix;
         if (bits == settings_tables::kStandardBitsPerTransfer)

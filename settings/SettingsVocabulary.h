@@ -60,10 +60,8 @@ inline constexpr std::array<NumberEntry, 2> kEnableActiveLevelEntries = {{
     {1, "Enable line is Active High", ""},
 }};
 
-// The word-width list is generated: "1 Bits per Transfer" ... "64 Bits per Transfer", the
-// standard width marked.
-inline constexpr U32 kMinBitsPerTransfer = 1;
-inline constexpr U32 kMaxBitsPerTransfer = 64;
+// The word-width list is generated, one entry per width the host handles (host/WordWidth.h):
+// "1 Bits per Transfer" ... "64 Bits per Transfer", the standard width marked.
 inline constexpr U32 kStandardBitsPerTransfer = 8;
 inline constexpr const char* kBitsPerTransferSuffix = " Bits per Transfer";
 inline constexpr const char* kStandardMark = " (Standard)";

@@ -12,6 +12,7 @@
 #include "host/AnalyzerResults.h"
 #include "host/AnalyzerSettings.h"
 #include "host/Capture.h"
+#include "host/DisplayBaseNames.h"
 #include "view/ByteStream.h"
 #include "view/Deflate.h"
 #include "view/JsonText.h"
@@ -20,22 +21,6 @@
 namespace view {
 
 namespace {
-
-struct BaseName {
-    DisplayBase base;
-    const char* name;
-};
-constexpr BaseName kBaseNames[] = {
-    {Binary, "bin"},  {Decimal, "dec"},       {Hexadecimal, "hex"},
-    {ASCII, "ascii"}, {AsciiHex, "asciihex"},
-};
-
-const char* BaseText(DisplayBase base) {
-    for (const BaseName& entry : kBaseNames) {
-        if (entry.base == base) return entry.name;
-    }
-    return "hex";
-}
 
 // Builds the blob segment by segment and names each segment in the JSON. The blob is cut
 // into parts, each compressed on a thread of its own as soon as it is complete, while the
@@ -280,7 +265,7 @@ PageData CollectPageData(const ViewInput& input) {
     json += ",\"trigger\":" + std::to_string(capture.TriggerSample());
     json += ",\"samples\":" + std::to_string(capture.SampleCount());
     json += ",\"decimals\":" + std::to_string(TimeDecimals(capture.SampleRate()));
-    json += ",\"base\":" + JsonString(BaseText(input.base));
+    json += ",\"base\":" + JsonString(host::DisplayBaseName(input.base));
 
     json += ",\"lines\":[";
     for (std::size_t i = 0; i < lines.size(); ++i) {

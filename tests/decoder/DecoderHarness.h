@@ -9,6 +9,7 @@
 
 #include "host/AnalyzerResults.h"
 #include "host/AnalyzerTypes.h"
+#include "host/FrameFlags.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
 namespace host {
@@ -83,7 +84,7 @@ inline FrameRecord Word(U64 start, U64 end, U64 mosi, U64 miso = 0) {
     return {start, end, mosi, miso, 0};
 }
 inline FrameRecord ClockIdleError(U64 start, U64 end) {
-    return {start, end, 0, 0, 0x81};
+    return {start, end, 0, 0, kClockIdleErrorFlags};
 }
 
 struct Decoded {

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "SampleSupport.h"
+#include "host/FrameFlags.h"
 
 namespace examples_test {
 namespace {
-
-constexpr U8 kErrorFlags = 0x81;
 
 struct ExpectedPacket {
     bool skipped_period_first;
@@ -109,7 +108,7 @@ TEST_F(ExamplesDecode, EveryPacketCarriesTheBytesOfTheConversation) {
         std::vector<U8> mosi, miso;
         for (U64 i = packet.first_frame; i <= packet.last_frame; ++i) {
             const Frame frame = results.GetFrame(i);
-            if (frame.flags == kErrorFlags && i == packet.first_frame) {
+            if (frame.flags == kClockIdleErrorFlags && i == packet.first_frame) {
                 skipped = true;
                 continue;
             }
@@ -133,7 +132,7 @@ TEST_F(ExamplesDecode, FrameCountIsEveryByteAndOneErrorFrame) {
     U64 errors = 0;
     for (U64 i = 0; i < results.GetNumFrames(); ++i) {
         if (results.GetFrame(i).flags != 0) {
-            EXPECT_EQ(results.GetFrame(i).flags, kErrorFlags) << "frame " << i;
+            EXPECT_EQ(results.GetFrame(i).flags, kClockIdleErrorFlags) << "frame " << i;
             ++errors;
         }
     }
@@ -157,7 +156,7 @@ TEST_F(ExamplesDecode, PacketsLieInsideTheirSelectPeriods) {
         SCOPED_TRACE("packet " + std::to_string(p));
         U64 first = packets[p].first_frame;
         const Frame head = results.GetFrame(first);
-        if (head.flags == kErrorFlags) {
+        if (head.flags == kClockIdleErrorFlags) {
             // The error frame spans the whole skipped period, which began with the clock high.
             EXPECT_EQ(head.start_sample, periods[period].begin);
             EXPECT_EQ(head.end_sample, periods[period].end);
@@ -199,7 +198,7 @@ TEST_F(ExamplesDecode, ClockMarkersAreTheSamplingEdgesAndOneIdleError) {
 
     std::vector<U64> error_frame_starts;
     for (U64 i = 0; i < results.GetNumFrames(); ++i) {
-        if (results.GetFrame(i).flags == kErrorFlags) {
+        if (results.GetFrame(i).flags == kClockIdleErrorFlags) {
             error_frame_starts.push_back(results.GetFrame(i).start_sample);
         }
     }

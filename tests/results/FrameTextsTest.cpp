@@ -21,7 +21,7 @@ const Strings kErrorBubble = {
 
 TEST(ResultsFrameTexts, ErrorFrameBubbleIsTheSameOnBothDataLines) {
     ResultsHarness h;
-    h.AddPacket({{0x3A, 0x5C, kErrorFlags}});
+    h.AddPacket({{0x3A, 0x5C, kClockIdleErrorFlags}});
     for (const Channel& line : {h.Settings().mosi_channel, h.Settings().miso_channel}) {
         h.Results().BuildBubbleText(0, line, Hexadecimal);
         EXPECT_EQ(h.Results().GetResultStrings(), kErrorBubble);
@@ -30,7 +30,7 @@ TEST(ResultsFrameTexts, ErrorFrameBubbleIsTheSameOnBothDataLines) {
 
 TEST(ResultsFrameTexts, ErrorFrameTableLineShowsItsWordsLikeAnyFrame) {
     ResultsHarness h;
-    h.AddPacket({{0x3A, 0x5C, kErrorFlags}});
+    h.AddPacket({{0x3A, 0x5C, kClockIdleErrorFlags}});
     h.Results().BuildFrameTabularText(0, Hexadecimal);
     EXPECT_EQ(h.Results().GetResultStrings(), Strings{"MOSI: 0x3A;  MISO: 0x5C"});
 }

@@ -54,8 +54,8 @@ std::string Visible(const std::string& text) {
 }  // namespace
 
 ResultsHarness::ResultsHarness(const CaptureSetup& setup)
-    : setup_(setup), analyzer_(), session_(analyzer_) {
-    QuobeSPIAnalyzerSettings& s = *analyzer_.settings;
+    : mSetup(setup), mAnalyzer(), mSession(mAnalyzer) {
+    QuobeSPIAnalyzerSettings& s = *mAnalyzer.settings;
     s.mosi_channel =
         setup.lines == Lines::Both || setup.lines == Lines::MosiOnly ? kMosi : UndefinedChannel();
     s.miso_channel =
@@ -72,49 +72,49 @@ ResultsHarness::ResultsHarness(const CaptureSetup& setup)
                                                                 {"CLOCK", BIT_LOW, {}},
                                                                 {"ENABLE", BIT_HIGH, {}}});
     capture->SetTriggerSample(setup.trigger_sample);
-    session_.SetCapture(capture);
+    mSession.SetCapture(capture);
 
-    analyzer_.CreateResults();
-    analyzer_.results->SetExportProgressHandler([this](U64 completed, U64 total) {
-        progress_.emplace_back(completed, total);
-        return completed == cancel_at_;
+    mAnalyzer.CreateResults();
+    mAnalyzer.results->SetExportProgressHandler([this](U64 completed, U64 total) {
+        mProgress.emplace_back(completed, total);
+        return completed == mCancelAt;
     });
 }
 
 ResultsHarness::~ResultsHarness() {
-    if (!export_path_.empty()) {
+    if (!mExportPath.empty()) {
         std::error_code ignored;
-        std::filesystem::remove(export_path_, ignored);
+        std::filesystem::remove(mExportPath, ignored);
     }
 }
 
 void ResultsHarness::AddFrame(const FrameSpec& row) {
     Frame frame;
-    frame.start_sample = setup_.first_sample + next_frame_ * setup_.frame_spacing;
-    frame.end_sample = frame.start_sample + setup_.frame_spacing - 1;
+    frame.start_sample = mSetup.first_sample + mNextFrame * mSetup.frame_spacing;
+    frame.end_sample = frame.start_sample + mSetup.frame_spacing - 1;
     frame.data1 = row.mosi;
     frame.data2 = row.miso;
     frame.flags = row.flags;
-    analyzer_.results->AddFrame(frame);
-    ++next_frame_;
+    mAnalyzer.results->AddFrame(frame);
+    ++mNextFrame;
 }
 
 U64 ResultsHarness::AddPacket(const Packet& frames) {
     for (const FrameSpec& row : frames) AddFrame(row);
-    const U64 id = analyzer_.results->CommitPacketAndStartNewPacket();
-    analyzer_.results->CommitResults();
+    const U64 id = mAnalyzer.results->CommitPacketAndStartNewPacket();
+    mAnalyzer.results->CommitResults();
     return id;
 }
 
 void ResultsHarness::AddFramesInNoPacket(const Packet& frames) {
     for (const FrameSpec& row : frames) AddFrame(row);
-    analyzer_.results->CommitResults();
+    mAnalyzer.results->CommitResults();
 }
 
 std::string ResultsHarness::Export(DisplayBase display_base) {
-    if (export_path_.empty()) export_path_ = FreshExportPath();
-    analyzer_.results->WriteExportFile(export_path_.c_str(), display_base, 0);
-    return ReadFile(export_path_);
+    if (mExportPath.empty()) mExportPath = FreshExportPath();
+    mAnalyzer.results->WriteExportFile(mExportPath.c_str(), display_base, 0);
+    return ReadFile(mExportPath);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

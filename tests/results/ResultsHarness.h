@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "host/AnalyzerTypes.h"
+#include "host/FrameFlags.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace results_test {
 
-// One frame of a table: the MOSI word, the MISO word and the flags (0x81 marks the error
-// frame of a skipped ENABLE period).
+// One frame of a table: the MOSI word, the MISO word and the flags (kClockIdleErrorFlags marks
+// the error frame of a skipped ENABLE period).
 struct FrameSpec {
     U64 mosi = 0;
     U64 miso = 0;
     U8 flags = 0;
 };
 
-inline constexpr U8 kErrorFlags = 0x81;
 inline FrameSpec ErrorFrame() {
-    return {0, 0, kErrorFlags};
+    return {0, 0, kClockIdleErrorFlags};
 }
 
 using Packet = std::vector<FrameSpec>;
@@ -46,8 +46,8 @@ class ResultsHarness {
     explicit ResultsHarness(const CaptureSetup& setup = {});
     ~ResultsHarness();
 
-    QuobeSPIAnalyzerResults& Results() { return *analyzer_.results; }
-    QuobeSPIAnalyzerSettings& Settings() { return *analyzer_.settings; }
+    QuobeSPIAnalyzerResults& Results() { return *mAnalyzer.results; }
+    QuobeSPIAnalyzerSettings& Settings() { return *mAnalyzer.settings; }
 
     // Adds the frames and commits them as one packet; returns the packet's id.
     U64 AddPacket(const Packet& frames);
@@ -57,21 +57,21 @@ class ResultsHarness {
     // Runs WriteExportFile into a fresh file and returns the file's bytes.
     std::string Export(DisplayBase display_base = Hexadecimal);
     // Every progress report of the exports so far, in order.
-    const std::vector<std::pair<U64, U64>>& ProgressReports() const { return progress_; }
+    const std::vector<std::pair<U64, U64>>& ProgressReports() const { return mProgress; }
     // The progress check that reports `completed` == index answers "cancel".
-    void CancelAtProgress(U64 index) { cancel_at_ = index; }
-    std::filesystem::path ExportPath() const { return export_path_; }
+    void CancelAtProgress(U64 index) { mCancelAt = index; }
+    std::filesystem::path ExportPath() const { return mExportPath; }
 
   private:
     void AddFrame(const FrameSpec& row);
 
-    CaptureSetup setup_;
-    QuobeSPIAnalyzer analyzer_;
-    host::Session session_;
-    U64 next_frame_ = 0;
-    std::vector<std::pair<U64, U64>> progress_;
-    U64 cancel_at_ = ~U64{0};
-    std::filesystem::path export_path_;
+    CaptureSetup mSetup;
+    QuobeSPIAnalyzer mAnalyzer;
+    host::Session mSession;
+    U64 mNextFrame = 0;
+    std::vector<std::pair<U64, U64>> mProgress;
+    U64 mCancelAt = ~U64{0};
+    std::filesystem::path mExportPath;
 };
 
 std::string ReadFile(const std::filesystem::path& path);

@@ -14,6 +14,7 @@
 #include "host/AnalyzerChannelData.h"
 #include "host/AnalyzerHelpers.h"
 #include "host/AnalyzerResults.h"
+#include "host/FrameFlags.h"
 
 namespace viewtest {
 namespace {
@@ -225,7 +226,7 @@ TEST_F(ViewPageTest, BubblesAndTableHoldThePluginTexts) {
                   Sample().BubbleTexts(i, miso))
             << i;
         EXPECT_EQ(frame["table"].get<std::vector<std::string>>(), Sample().TableTexts(i)) << i;
-        if (expected.flags & 1) {
+        if (expected.flags & kFrameNoDataFlag) {
             ++error_frames;
             const std::vector<std::string> three = {
                 "Error", "Settings mismatch",
@@ -287,7 +288,7 @@ TEST_F(ViewPageTest, ClickingATableRowMovesTheViewToItsFrame) {
 TEST_F(ViewPageTest, AnErrorFrameShowsTheLongestOfItsTextsThatFits) {
     AnalyzerResults& results = Sample().Results();
     U64 error_frame = 0;
-    while (!(results.GetFrame(error_frame).flags & 1)) ++error_frame;
+    while (!(results.GetFrame(error_frame).flags & kFrameNoDataFlag)) ++error_frame;
     ScrollTableTo(error_frame);
     ClickOn("#list-rows [data-frame=\"" + std::to_string(error_frame) + "\"]");
     json after = StateAfterDrawing();

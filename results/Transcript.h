@@ -1,5 +1,5 @@
-// The working state of one register transcript export and its frame steps. Everything here
-// lives for one call of WriteExportFile.
+// One register transcript export in progress: its working state and its frame steps.
+// WriteExportFile (TranscriptExport.cpp) makes one for each export and feeds it every frame.
 #pragma once
 
 #include <string>
@@ -37,29 +37,29 @@ class Transcript {
     void CompleteLine();
     void WriteLineText();
 
-    AnalyzerResults& store_;
-    void* file_;
-    U64 trigger_sample_;
-    U32 sample_rate_;
-    U64 frame_count_;
+    AnalyzerResults& mStore;
+    void* mFile;
+    U64 mTriggerSample;
+    U32 mSampleRate;
+    U64 mFrameCount;
 
-    std::string line_text_;
+    std::string mLineText;
     // Characters of the current line so far, written or not, its leading line feed included.
     // 64 bits wide so that a line of a very long continuous access cannot overflow it.
-    S64 line_count_ = 0;
-    std::string description_;
-    TextBuffer packet_tag_{};
-    U64 previous_packet_ = 0x00000000FFFFFFFFull;
-    State state_ = State::AccessStart;
-    U8 register_index_ = 0;
-    bool read_access_ = false;
-    bool continuous_access_ = false;
-    U32 write_bytes_left_ = 0;
-    U32 read_bytes_left_ = 0;
-    bool fifo_label_pending_ = true;
-    TextBuffer mosi_hex_{};
-    TextBuffer miso_hex_{};
-    TextBuffer time_text_{};
+    S64 mLineCount = 0;
+    std::string mDescription;
+    TextBuffer mPacketTag{};
+    U64 mPreviousPacket = 0x00000000FFFFFFFFull;
+    State mState = State::AccessStart;
+    U8 mRegisterIndex = 0;
+    bool mReadAccess = false;
+    bool mContinuousAccess = false;
+    U32 mWriteBytesLeft = 0;
+    U32 mReadBytesLeft = 0;
+    bool mFifoLabelPending = true;
+    TextBuffer mMosiHex{};
+    TextBuffer mMisoHex{};
+    TextBuffer mTimeText{};
 };
 
 }  // namespace results
