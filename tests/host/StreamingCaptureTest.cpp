@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "HostTestSupport.h"
+#include "ScriptedAnalyzer.h"
 #include "host/AnalyzerChannelData.h"
 #include "host/Capture.h"
 #include "host/Session.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "HostTestSupport.h"
+#include "ScriptedAnalyzer.h"
 #include "host/AnalyzerChannelData.h"
 #include "host/Capture.h"
 #include "host/Session.h"
