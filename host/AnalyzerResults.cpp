@@ -6,6 +6,7 @@
 
 #include "host/AppendOnlyBlocks.h"
 #include "host/HostDiagnostics.h"
+#include "host/Varint.h"
 #include "host/WideInt.h"
 
 namespace host {
@@ -39,26 +40,6 @@ class ByteColumn {
         *mNext++ = byte;
         ++mSize;
     }
-    void PutNumber(U64 value) {
-        while (value >= 0x80) {
-            Put(static_cast<U8>(value | 0x80));
-            value >>= 7;
-        }
-        Put(static_cast<U8>(value));
-    }
-    // PutNumber of value * 2 + low_bit, for any 64-bit value.
-    void PutNumberAndBit(U64 value, bool low_bit) {
-        if ((value >> 63) == 0) {
-            PutNumber(value * 2 + (low_bit ? 1 : 0));
-            return;
-        }
-        U128 wide = (U128{value} << 1) | (low_bit ? 1 : 0);
-        while (wide >= 0x80) {
-            Put(static_cast<U8>(wide | 0x80));
-            wide >>= 7;
-        }
-        Put(static_cast<U8>(wide));
-    }
     U64 Size() const { return mSize; }
     U8 At(U64 index) const { return mBytes.At(index); }
     U64 BytesUsed() const { return mBytes.BytesUsed(); }
@@ -71,24 +52,16 @@ class ByteColumn {
     U64 mSize = 0;
 };
 
-// Markers of a line as one number each: the distance from the previous marker's sample
-// (zigzag, for markers out of order) times 2, plus 1 when the type differs from the
-// previous marker's, in which case the type follows as a number of its own. A line's
-// markers at a steady pace and of one type take a byte each.
-U64 ZigZag(S64 value) {
-    return (static_cast<U64>(value) << 1) ^ static_cast<U64>(value >> 63);
-}
-
-S64 UnZigZag(U64 value) {
-    return static_cast<S64>(value >> 1) ^ -static_cast<S64>(value & 1);
-}
-
 }  // namespace
 
 // Frames, markers and packets. The worker writes them straight into append-only columns;
 // CommitResults publishes how far each column is readable, so neither side takes a lock on
 // the way (only a line's first marker takes one, to add the line).
 struct ResultsStore {
+    // Markers of a line as one number each: the distance from the previous marker's sample
+    // (zig-zag, for markers out of order) times 2, plus 1 when the type differs from the
+    // previous marker's, in which case the type follows as a number of its own. A line's
+    // markers at a steady pace and of one type take a byte each.
     struct LineMarkers {
         Channel channel;
         ByteColumn codes;
@@ -187,8 +160,9 @@ void AnalyzerResults::AddMarker(U64 sample_number, MarkerType marker_type, const
     const U32 type = static_cast<U32>(marker_type);
     const bool new_type = !line.has_type || type != line.last_type;
     const U64 distance = host::ZigZag(static_cast<S64>(sample_number - line.last_sample));
-    line.codes.PutNumberAndBit(distance, new_type);
-    if (new_type) line.codes.PutNumber(type);
+    const auto put = [&line](U8 byte) { line.codes.Put(byte); };
+    host::PutVarintAndBit(distance, new_type, put);
+    if (new_type) host::PutVarint(type, put);
     line.last_sample = sample_number;
     line.last_type = type;
     line.has_type = true;
@@ -299,20 +273,16 @@ std::vector<AnalyzerResults::Marker> AnalyzerResults::GetMarkers(const Channel& 
     std::vector<Marker> markers;
     markers.reserve(count);
     U64 at = 0;
-    auto number = [&] {
-        U128 value = 0;
-        for (unsigned shift = 0; at < bytes && shift < 128; shift += 7) {
-            const U8 byte = line->codes.At(at++);
-            value |= U128{static_cast<U8>(byte & 0x7F)} << shift;
-            if (byte < 0x80) break;
-        }
-        return value;
+    const auto next = [&](U8& byte) {
+        if (at >= bytes) return false;
+        byte = line->codes.At(at++);
+        return true;
     };
     U64 sample = 0;
     U32 type = 0;
     while (markers.size() < count && at < bytes) {
-        const U128 code = number();
-        if ((code & 1) != 0) type = static_cast<U32>(number());
+        const U128 code = host::ReadBoundedVarint<U128>(next);
+        if ((code & 1) != 0) type = static_cast<U32>(host::ReadBoundedVarint<U128>(next));
         sample += static_cast<U64>(host::UnZigZag(static_cast<U64>(code >> 1)));
         markers.push_back({sample, static_cast<MarkerType>(static_cast<S32>(type))});
     }

@@ -24,12 +24,7 @@ void EdgeStore::AppendSlow(U64 sample) {
         }
         mGroups.Slot(mWritten >> kGroupBits) = Group{sample, mCode};
     } else {
-        U64 distance = sample - mLast;
-        while (distance >= 0x80) {
-            *mCode++ = static_cast<U8>(distance | 0x80);
-            distance >>= 7;
-        }
-        *mCode++ = static_cast<U8>(distance);
+        PutVarint(sample - mLast, [this](U8 byte) { *mCode++ = byte; });
     }
     mLast = sample;
     ++mWritten;

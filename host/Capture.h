@@ -16,15 +16,15 @@
 
 #include "host/AnalyzerTypes.h"
 #include "host/AppendOnlyBlocks.h"
+#include "host/Varint.h"
 
 namespace host {
 
 // Transitions of one line, compactly: in groups of kGroupSize, each group holds its first
-// sample whole and the distances from each transition to the next in a variable-length code
-// (seven bits a byte, so a distance below 128 samples takes one byte). Groups and codes live
-// in blocks that never move, so readers keep valid addresses while the writer appends, and
-// readers take no lock. Only the writer appends; readers read indexes below the published
-// count.
+// sample whole and the distances from each transition to the next as varints (Varint.h: a
+// distance below 128 samples takes one byte). Groups and codes live in blocks that never
+// move, so readers keep valid addresses while the writer appends, and readers take no lock.
+// Only the writer appends; readers read indexes below the published count.
 class EdgeStore {
     static constexpr std::size_t kCacheLine = 64;
 
@@ -80,7 +80,7 @@ class EdgeStore {
                 mSample = group.first;
                 mCode = group.codes;
             } else {
-                mSample += DecodeDistance(mCode);
+                mSample += ReadVarint(mCode);
             }
             ++mPosition;
             return mSample;
@@ -101,17 +101,6 @@ class EdgeStore {
 
     // Bytes held, for memory accounting; any thread.
     U64 BytesUsed() const;
-
-    static U64 DecodeDistance(const U8*& code) {
-        U64 value = *code++;
-        if (value < 0x80) return value;
-        value &= 0x7F;
-        for (unsigned shift = 7;; shift += 7) {
-            const U8 byte = *code++;
-            value |= U64{static_cast<U8>(byte & 0x7F)} << shift;
-            if (byte < 0x80) return value;
-        }
-    }
 
   private:
     void AppendSlow(U64 sample);
