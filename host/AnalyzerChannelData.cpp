@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "host/Capture.h"
+#include "host/EdgeStore.h"
 #include "host/WorkerExit.h"
 
 using host::WorkerExit;

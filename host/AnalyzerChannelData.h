@@ -10,6 +10,7 @@
 
 #include "host/AnalyzerTypes.h"
 #include "host/Capture.h"
+#include "host/EdgeStore.h"
 
 class AnalyzerChannelData {
   public:

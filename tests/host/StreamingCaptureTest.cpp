@@ -13,7 +13,7 @@
 
 #include "HostTestSupport.h"
 #include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/Session.h"
 
 namespace {

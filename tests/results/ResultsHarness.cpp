@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "results/QuobeSPIAnalyzerResults.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
