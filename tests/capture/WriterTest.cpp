@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
+#include "host/CaptureBuilder.h"
 
 namespace capture_test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 

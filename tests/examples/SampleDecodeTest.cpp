@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "SampleSupport.h"
+#include "host/CaptureBuilder.h"
+#include "host/EdgeStore.h"
 #include "host/FrameFlags.h"
 
 namespace examples_test {

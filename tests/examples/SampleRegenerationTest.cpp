@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SampleSupport.h"
+#include "host/EdgeStore.h"
 
 namespace examples_test {
 namespace {

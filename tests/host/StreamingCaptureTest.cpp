@@ -13,7 +13,7 @@
 
 #include "ScriptedAnalyzer.h"
 #include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/Session.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ResultsHarness.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"

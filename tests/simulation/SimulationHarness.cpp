@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/CaptureBuilder.h"
+
 namespace simulation_test {
 
 Simulation::Simulation(const Options& options)
