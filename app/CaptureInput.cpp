@@ -2,12 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <new>
 #include <thread>
 
 #include "app/AppError.h"
+#include "app/Console.h"
 #include "app/Interrupt.h"
 #include "app/Progress.h"
 #include "host/Capture.h"
@@ -51,9 +51,7 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) :
     options.unitsize = flags.unitsize;
     options.format = flags.format;
     const std::string shown = path == "-" ? "standard input" : path;
-    auto warn = [shown](const std::string& message) {
-        std::fprintf(stderr, "quobe-spi: warning: %s: %s\n", shown.c_str(), message.c_str());
-    };
+    auto warn = [shown](const std::string& message) { PrintWarning(shown + ": " + message); };
     try {
         mStream = std::make_unique<capture::CaptureStream>(path, options, warn);
     } catch (const capture::CaptureError& e) {

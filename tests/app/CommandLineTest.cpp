@@ -34,6 +34,24 @@ TEST(AppCommandLine, VersionNamesTheProgramAndTheAnalyzer) {
               "quobe-spi " QUOBE_PROJECT_VERSION "\nanalyzer: Quobe's SPI Analyzer (1)\n");
 }
 
+// Help, version and the short texts fail as every output does when they cannot be written.
+TEST(AppCommandLine, TextsThatCannotBeWrittenFailWithTheReason) {
+    RunOptions full;
+    full.stdout_path = "/dev/full";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--help"}, "standard output: cannot write the help: No space left on device"},
+        {{"decode", "--help"}, "standard output: cannot write the help: No space left on device"},
+        {{"--version"}, "standard output: cannot write the version: No space left on device"},
+        {{"settings"},
+         "standard output: cannot write the settings string: No space left on device"},
+        {{"info", QUOBE_SOURCE_DIR "/examples/reader-session.sr"},
+         "standard output: cannot write the capture's summary: No space left on device"},
+    };
+    for (const auto& [args, message] : cases) {
+        EXPECT_TRUE(FailsWith(RunQuobe(args, full), 1, message)) << args.front();
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
