@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/AppError.h"
+#include "app/OptionChecks.h"
 #include "host/WordWidth.h"
 
 namespace app {
@@ -30,16 +31,19 @@ void AddSpiFlags(CLI::App& command, SpiFlags& flags, bool with_settings_string,
         ->type_name("CH")
         ->group(group);
     command.add_option("--cpol", flags.cpol, "clock level when idle (default 0)")
+        ->transform(CountOption({"the clock polarity", 0, 1}))
         ->type_name("0|1")
         ->group(group);
     command
         .add_option("--cpha", flags.cpha,
                     "data valid on the leading (0) or trailing (1) clock edge (default 0)")
+        ->transform(CountOption({"the clock phase", 0, 1}))
         ->type_name("0|1")
         ->group(group);
     const std::string widths =
         std::to_string(kMinBitsPerWord) + " to " + std::to_string(kMaxBitsPerWord);
     command.add_option("--bits", flags.bits, "bits per word, " + widths + " (default 8)")
+        ->transform(CountOption({"the word width", kMinBitsPerWord, kMaxBitsPerWord}))
         ->type_name("N")
         ->group(group);
     command.add_flag("--lsb-first", flags.lsb_first, "least significant bit first")->group(group);
