@@ -3,8 +3,8 @@
 
 #include <ostream>
 
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
@@ -69,49 +69,47 @@ TEST_P(AppUsageError, IsOneLineWithStatus2) {
     EXPECT_TRUE(FailsWith(RunQuobe(GetParam().args), 2, GetParam().fragment));
 }
 
-const std::string kCapture = kCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppUsageError,
     ::testing::Values(
         UsageCase{"NoCommand", {}, "give a command"},
         UsageCase{"UnknownCommand", {"transmogrify"}, "transmogrify"},
         UsageCase{
-            "UnknownOption", {"decode", kCapture, "--clock", "CLK", "--speed", "9"}, "--speed"},
+            "UnknownOption", {"decode", kRealSession, "--clock", "CLK", "--speed", "9"}, "--speed"},
         UsageCase{"DecodeWithoutCapture", {"decode", "--clock", "CLK"}, "CAPTURE"},
-        UsageCase{"DecodeWithoutClock", {"decode", kCapture, "--mosi", "MOSI"}, "--clock"},
+        UsageCase{"DecodeWithoutClock", {"decode", kRealSession, "--mosi", "MOSI"}, "--clock"},
         UsageCase{"FramesAndJson",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--frames", "--json"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--frames", "--json"},
                   "--json"},
         // The choices are listed, without the parser's own notation of them.
         UsageCase{"UnknownBase",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--base", "oct"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--base", "oct"},
                   "--base: \"oct\" is not offered; the number base is hex, dec, bin or ascii"},
         UsageCase{"UnknownFormat",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--format", "zip"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--format", "zip"},
                   "--format: \"zip\" is not offered; the capture format is sr, vcd or raw"},
         UsageCase{"WordWidthOutsideTheList",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--bits", "65"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--bits", "65"},
                   "--bits: 65 is out of range; the word width is a whole number from 1 to 64"},
         UsageCase{"WordWidthZero",
                   {"settings", "--clock", "2", "--mosi", "1", "--bits", "0"},
                   "--bits: 0 is out of range; the word width is a whole number from 1 to 64"},
         UsageCase{"ClockPolarityOutsideTheList",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--cpol", "2"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--cpol", "2"},
                   "--cpol: 2 is out of range; the clock polarity is 0 or 1"},
         // What could not be converted is named, with what was expected.
         UsageCase{"NotANumber",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--cpha", "one"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--cpha", "one"},
                   "--cpha: \"one\" is not a number; the clock phase is 0 or 1"},
         UsageCase{"RateNotANumber",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--rate", "fast"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--rate", "fast"},
                   "--rate: \"fast\" is not a number; the sample rate is a whole number from 1 "
                   "to 4294967295"},
         UsageCase{"RateNotWhole",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--rate", "1.5"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--rate", "1.5"},
                   "--rate: 1.5 is not a whole number"},
         UsageCase{"UnitsizeOutOfRange",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--unitsize", "9"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--unitsize", "9"},
                   "--unitsize: 9 is out of range; the unit size is a whole number from 1 to 8"},
         UsageCase{"SimulateWithoutOutput", {"simulate"}, "--output"},
         UsageCase{"SettingsLineByName",

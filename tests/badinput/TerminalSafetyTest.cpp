@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "RunProgram.h"
 
 namespace badinput {
 namespace {
@@ -28,9 +27,9 @@ const std::map<std::string, std::string> kHostileProbes{
 };
 
 TEST(TerminalSafety, InfoShowsHostileProbeNamesEscaped) {
-    const Scratch dir;
+    const ScratchDir dir;
     WriteFile(dir.File("hostile.sr"), Session(kHostileProbes));
-    const Outcome outcome = RunQuobe({"info", dir.File("hostile.sr")});
+    const RunResult outcome = RunQuobe({"info", dir.File("hostile.sr")});
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.err;
     EXPECT_TRUE(TerminalSafe(outcome.out));
     EXPECT_NE(outcome.out.find("  0      \\x1b]0;owned\\x07\\x1b[2J  low"), std::string::npos)
@@ -40,9 +39,9 @@ TEST(TerminalSafety, InfoShowsHostileProbeNamesEscaped) {
 }
 
 TEST(TerminalSafety, AnErrorListingTheLinesShowsThemEscaped) {
-    const Scratch dir;
+    const ScratchDir dir;
     WriteFile(dir.File("hostile.sr"), Session(kHostileProbes));
-    const Outcome outcome = RunQuobe({"decode", dir.File("hostile.sr"), "--clock", "SCK"});
+    const RunResult outcome = RunQuobe({"decode", dir.File("hostile.sr"), "--clock", "SCK"});
     ASSERT_TRUE(outcome.exited) << outcome.err;
     EXPECT_EQ(outcome.status, 2);
     EXPECT_TRUE(TerminalSafe(outcome.err));
@@ -53,9 +52,9 @@ TEST(TerminalSafety, AnErrorListingTheLinesShowsThemEscaped) {
 }
 
 TEST(TerminalSafety, RandomBytesQuotedFromAVcdAreEscaped) {
-    const Scratch dir;
+    const ScratchDir dir;
     WriteFile(dir.File("random.vcd"), "\x80\xfe\x9b\x1b[31m $end\n");
-    const Outcome outcome = RunQuobe({"info", dir.File("random.vcd")});
+    const RunResult outcome = RunQuobe({"info", dir.File("random.vcd")});
     ASSERT_TRUE(outcome.exited) << outcome.err;
     EXPECT_EQ(outcome.status, 2);
     EXPECT_TRUE(TerminalSafe(outcome.err));
@@ -63,11 +62,11 @@ TEST(TerminalSafety, RandomBytesQuotedFromAVcdAreEscaped) {
 }
 
 TEST(TerminalSafety, WarningsNamingAWireShowItEscaped) {
-    const Scratch dir;
+    const ScratchDir dir;
     WriteFile(dir.File("bus.vcd"),
               "$timescale 1 ns $end\n$var wire 1 ! clk $end\n$var wire 8 # bus\x9b\xff $end\n"
               "$enddefinitions $end\n#0\n0!\n#10\n");
-    const Outcome outcome = RunQuobe({"info", dir.File("bus.vcd")});
+    const RunResult outcome = RunQuobe({"info", dir.File("bus.vcd")});
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.err;
     EXPECT_TRUE(TerminalSafe(outcome.err));
     EXPECT_NE(outcome.err.find("quobe-spi: warning: " + dir.File("bus.vcd") +
