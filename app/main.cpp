@@ -17,6 +17,7 @@
 #include "app/Console.h"
 #include "app/Interrupt.h"
 #include "app/PluginLoader.h"
+#include "app/UsageMessage.h"
 
 #ifndef QUOBE_VERSION
 #define QUOBE_VERSION "unknown"
@@ -70,9 +71,9 @@ int Main(int argc, char** argv) {
     try {
         program.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        // Help is the one "error" that is not: the parser prints it to standard output.
-        if (e.get_exit_code() == 0) return PrintHelp(program, e);
-        app::ThrowUsage(e.what());
+        // Help is the one "error" that is not: it goes to standard output.
+        if (app::IsPlainHelp(program, e)) return PrintHelp(program, e);
+        app::ThrowUsage(app::UsageMessage(program, e));
     }
 
     if (version) return PrintVersion(context);

@@ -73,14 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AppUsageError,
     ::testing::Values(
         UsageCase{"NoCommand", {}, "give a command"},
-        UsageCase{"UnknownCommand", {"transmogrify"}, "transmogrify"},
+        UsageCase{"UnknownCommand",
+                  {"transmogrify"},
+                  "unknown command \"transmogrify\"; give one of decode, simulate, settings, "
+                  "info, demo or view"},
+        UsageCase{"MistypedCommand", {"decod"}, "unknown command \"decod\" (did you mean decode?)"},
+        // Not the program's help with status 0.
+        UsageCase{"HelpOfAnUnknownCommand", {"inspect", "--help"}, "unknown command \"inspect\""},
+        UsageCase{"HelpAfterAnExtraArgument",
+                  {"decode", kRealSession, "surplus", "--help"},
+                  "decode: unexpected argument \"surplus\"; see quobe-spi decode --help"},
+        UsageCase{
+            "MistypedOption",
+            {"decode", kRealSession, "--clock", "CLK", "--rat", "9"},
+            "decode: unknown option --rat (did you mean --rate?); see quobe-spi decode --help"},
         UsageCase{
             "UnknownOption", {"decode", kRealSession, "--clock", "CLK", "--speed", "9"}, "--speed"},
         UsageCase{"DecodeWithoutCapture", {"decode", "--clock", "CLK"}, "CAPTURE"},
         UsageCase{"DecodeWithoutClock", {"decode", kRealSession, "--mosi", "MOSI"}, "--clock"},
-        UsageCase{"FramesAndJson",
-                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--frames", "--json"},
-                  "--json"},
+        UsageCase{
+            "FramesAndJson",
+            {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--frames", "--json"},
+            "--json"},
         // The choices are listed, without the parser's own notation of them.
         UsageCase{"UnknownBase",
                   {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--base", "oct"},
