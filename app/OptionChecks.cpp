@@ -40,13 +40,4 @@ CLI::Validator CountOption(const CountRange& range) {
         "");
 }
 
-std::string ChoiceList(const std::vector<std::string>& names) {
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-        list += names[i];
-    }
-    return list;
-}
-
 }  // namespace app

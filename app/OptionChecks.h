@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ListText.h"
 #include "host/AnalyzerTypes.h"
 
 namespace app {
@@ -35,15 +36,12 @@ template <typename T>
 CLI::Validator ChoiceOption(const std::vector<std::pair<std::string, T>>& choices,
                             const std::string& what);
 
-// The names as a message lists them: "hex, dec, bin or ascii".
-std::string ChoiceList(const std::vector<std::string>& names);
-
 template <typename T>
 CLI::Validator ChoiceOption(const std::vector<std::pair<std::string, T>>& choices,
                             const std::string& what) {
     std::vector<std::string> names;
     for (const auto& choice : choices) names.push_back(choice.first);
-    const std::string refusal = "is not offered; " + what + " is " + ChoiceList(names);
+    const std::string refusal = "is not offered; " + what + " is " + ListText(names, "or");
     return CLI::Validator(
         [choices, refusal](std::string& value) {
             for (const auto& [name, choice] : choices) {

@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <vector>
 
+#include "app/ListText.h"
 #include "app/NearestNames.h"
-#include "app/OptionChecks.h"
 
 namespace app {
 
@@ -24,7 +24,7 @@ std::string HelpHint(const CLI::App* command) {
 std::string Suggestion(const std::string& typed, const std::vector<std::string>& names) {
     const std::vector<std::string> nearest = NearestNames(typed, names);
     if (nearest.empty()) return "";
-    return " (did you mean " + ChoiceList(nearest) + "?)";
+    return " (did you mean " + ListText(nearest, "or") + "?)";
 }
 
 std::vector<std::string> CommandNames(const CLI::App& program) {
@@ -58,7 +58,7 @@ std::string ExtraArgumentMessage(const CLI::App& program, const std::string& ext
     if (command == nullptr) {
         const std::vector<std::string> commands = CommandNames(program);
         return "unknown command \"" + extra + "\"" + Suggestion(extra, commands) +
-               "; give one of " + ChoiceList(commands);
+               "; give one of " + ListText(commands, "or");
     }
     return prefix + "unexpected argument \"" + extra + "\"; " + HelpHint(command);
 }
