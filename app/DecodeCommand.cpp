@@ -154,7 +154,8 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
         return std::optional<U32>(FindCaptureLine(capture, input.Path(), flag, value));
     };
     ConfigureAnalyzer(driver, request.spi, lookup,
-                      LineRange{capture.LineCount(), LineCountText(capture.LineCount())});
+                      LineRange{capture.LineCount(), LineCountText(capture.LineCount()),
+                                [&capture](U32 line) { return capture.LineName(line); }});
 
     session.SetCapture(input.Capture());
     ProgressLine progress;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,10 +33,12 @@ struct DialogChoice {
 };
 
 // The lines that a loaded channel may name: indexes below `count`; `description` says
-// why, for the error message ("the capture has 4 lines").
+// why, for the error message ("the capture has 4 lines"); `name`, when given, the name of
+// a line in messages.
 struct LineRange {
-    U32 count;
+    U32 count = 0;
     std::string description;
+    std::function<std::string(U32)> name;
 };
 
 class SettingsDriver {
@@ -46,8 +49,8 @@ class SettingsDriver {
     explicit SettingsDriver(AnalyzerSettings& settings) : SettingsDriver(&settings) {}
 
     // Sets the controls and applies them. A refusal is a usage error with the plug-in's
-    // error text.
-    void Apply(const DialogChoice& choice);
+    // error text and the lines concerned ("--clock and --mosi are both on line 4 (CLK).").
+    void Apply(const DialogChoice& choice, const LineRange& lines = {});
 
     // Restores a settings string. A usage error (its message starting with `origin`) for a
     // string that is not the plug-in's, that names no clock or no data line, a line
@@ -62,7 +65,8 @@ class SettingsDriver {
     std::string LabelOf(const Channel& channel) const;
 
   private:
-    void ApplyControls(const std::string& origin);
+    void ApplyControls(const std::string& origin, const LineRange& lines);
+    std::string RefusalDetail(const std::string& origin, const LineRange& lines) const;
     void CheckLoaded(const LineRange& lines, const std::string& origin) const;
 
     AnalyzerSettings& mSettings;

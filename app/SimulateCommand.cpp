@@ -115,8 +115,9 @@ class SimulateCommand : public Command {
         SettingsDriver driver(session.Settings());
         ConfigureAnalyzer(
             driver, WithDefaultLines(mRequest.spi), SimulatedLine,
-            LineRange{kMaxSimulatedLines, "a simulation holds at most " +
-                                              std::to_string(kMaxSimulatedLines) + " lines"});
+            LineRange{kMaxSimulatedLines,
+                      "a simulation holds at most " + std::to_string(kMaxSimulatedLines) + " lines",
+                      {}});
         session.SetSimulationSampleRate(mRequest.rate);
         const std::shared_ptr<host::Capture> capture = Simulate(*analyzer, mRequest, driver);
         try {

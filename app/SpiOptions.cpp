@@ -85,7 +85,7 @@ void ConfigureAnalyzer(SettingsDriver& driver, const SpiFlags& flags, const Line
     if (flags.settings) {
         driver.Load(ReadSettingsText(*flags.settings), lines, "--settings");
     } else {
-        driver.Apply(MakeDialogChoice(flags, lookup));
+        driver.Apply(MakeDialogChoice(flags, lookup), lines);
     }
 }
 

@@ -23,7 +23,8 @@ std::vector<std::string> Args(std::vector<std::string> head, const std::vector<s
 struct RefusalCase {
     const char* name;
     std::vector<std::string> lines;
-    const std::string* message;
+    const std::string* message;  // the plug-in's sentence
+    std::string concerned;       // the lines concerned, which the host adds
 };
 
 // Cases show by name in test listings.
@@ -33,23 +34,46 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
 
 class AppRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(AppRefusal, PrintsThePluginsTextAndExits2) {
+TEST_P(AppRefusal, PrintsThePluginsTextWithTheLinesConcernedAndExits2) {
     const RunResult result = RunQuobe(Args({"decode", kRealSession}, GetParam().lines));
     EXPECT_TRUE(FailsWith(result, 2, *GetParam().message));
-    EXPECT_EQ(result.err, "quobe-spi: error: " + *GetParam().message + "\n");
+    EXPECT_EQ(result.err,
+              "quobe-spi: error: " + *GetParam().message + " " + GetParam().concerned + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppRefusal,
     ::testing::Values(
-        RefusalCase{"ClockAlsoMosi", {"--clock", "CLK", "--mosi", "CLK"}, &kDifferent},
+        RefusalCase{"ClockAlsoMosi",
+                    {"--clock", "CLK", "--mosi", "CLK"},
+                    &kDifferent,
+                    "--mosi and --clock are both on line 4 (CLK)."},
         RefusalCase{"EnableAlsoMiso",
                     {"--clock", "CLK", "--miso", "MISO", "--enable", "MISO"},
-                    &kDifferent},
-        RefusalCase{"SameLineByNameAndIndex", {"--clock", "CLK", "--mosi", "4"}, &kDifferent},
-        RefusalCase{"NoDataLine", {"--clock", "CLK", "--enable", "CS#"}, &kNoData},
+                    &kDifferent,
+                    "--miso and --enable are both on line 3 (MISO)."},
+        RefusalCase{"SameLineByNameAndIndex",
+                    {"--clock", "CLK", "--mosi", "4"},
+                    &kDifferent,
+                    "--mosi and --clock are both on line 4 (CLK)."},
+        RefusalCase{"TwoClashes",
+                    {"--clock", "CLK", "--mosi", "CLK", "--miso", "MISO", "--enable", "3"},
+                    &kDifferent,
+                    "--mosi and --clock are both on line 4 (CLK). --miso and --enable are both on "
+                    "line 3 (MISO)."},
+        RefusalCase{"ThreeOnOneLine",
+                    {"--clock", "1", "--mosi", "1", "--miso", "1"},
+                    &kDifferent,
+                    "--mosi, --miso and --clock are all on line 1."},
+        RefusalCase{"NoDataLine",
+                    {"--clock", "CLK", "--enable", "CS#"},
+                    &kNoData,
+                    "Neither --mosi nor --miso is given."},
         // Both faults: only the first check speaks.
-        RefusalCase{"NoDataLineAndAConflict", {"--clock", "CLK", "--enable", "CLK"}, &kDifferent}),
+        RefusalCase{"NoDataLineAndAConflict",
+                    {"--clock", "CLK", "--enable", "CLK"},
+                    &kDifferent,
+                    "--clock and --enable are both on line 4 (CLK)."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 std::string SettingsString(const std::vector<std::string>& flags) {
@@ -188,12 +212,14 @@ TEST(AppSettingsString, NamingALineTheCaptureLacksIsRefused) {
 TEST(AppSettingsString, TheDialogsChecksApplyToALoadedString) {
     std::vector<std::string> items = Items(SettingsString({"--clock", "4", "--mosi", "2"}));
     items[1] = items[3];  // MOSI on the clock's line
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
-                          "--settings: " + kDifferent));
+    EXPECT_TRUE(
+        FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
+                  "--settings: " + kDifferent + " MOSI and Clock are both on line 4 (CLK)."));
     items = Items(SettingsString({"--clock", "4", "--mosi", "2"}));
     items[1] = Items(SettingsString({}))[1];  // no data line at all
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
-                          "--settings: " + kNoData));
+    EXPECT_TRUE(
+        FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
+                  "--settings: " + kNoData + " The settings name neither a MOSI nor a MISO line."));
 }
 
 TEST(AppSettingsString, ReplacesTheFlagsRatherThanJoiningThem) {
