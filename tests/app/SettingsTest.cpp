@@ -1,10 +1,16 @@
 // Settings as the user gives them: the flags go through the analyzer's dialog and its two
 // refusals; `settings` prints the string that decode --settings takes back; a string that
 // cannot be decoded is refused before decoding.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
@@ -232,6 +238,48 @@ TEST(AppSettingsString, AMissingFileIsAnInputFailure) {
     EXPECT_TRUE(
         FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@/nonexistent/spi.settings"}), 1,
                   "/nonexistent/spi.settings: No such file or directory"));
+}
+
+// A settings file is read up to a bound: /dev/zero read until memory ran out.
+TEST(AppSettingsString, AFileIsReadUpToABound) {
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@/dev/zero"}), 2,
+                          "/dev/zero: a settings file holds at most 64 KiB"));
+    ScratchDir dir;
+    const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
+    WriteFile(dir.File("padded.settings"), text + std::string(64 * 1024, ' '));
+    EXPECT_TRUE(FailsWith(
+        RunQuobe({"decode", kRealSession, "--settings", "@" + dir.File("padded.settings")}), 2,
+        "padded.settings: a settings file holds at most 64 KiB"));
+    WriteFile(dir.File("nul.settings"), text + std::string(1, '\0') + ",0");
+    EXPECT_TRUE(
+        FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@" + dir.File("nul.settings")}),
+                  2, "nul.settings: the settings file holds a NUL byte"));
+}
+
+// As with --settings @<(quobe-spi settings ...).
+TEST(AppSettingsString, APipeIsReadToItsEnd) {
+    ScratchDir dir;
+    const std::string fifo = dir.File("settings.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
+    // The writer waits for the program to open the pipe, but not for ever.
+    std::thread writer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int fd = -1;
+        while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (fd < 0) return;
+        const std::string line = text + "\n";
+        EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ::close(fd);
+    });
+    const RunResult piped = RunQuobe({"decode", kRealSession, "--settings", "@" + fifo});
+    writer.join();
+    EXPECT_TRUE(Succeeds(piped));
+    EXPECT_EQ(piped.out,
+              RunQuobe({"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI"}).out);
 }
 
 TEST(AppSettingsCommand, WithoutFlagsPrintsTheDefaultsWhichNameNoClock) {
