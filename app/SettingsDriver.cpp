@@ -62,6 +62,17 @@ std::string Offered(const AnalyzerSettingInterfaceNumberList& list) {
     return first + (count == 2 ? " or " : " to ") + last;
 }
 
+// "1 field", "8 fields"
+std::string FieldCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " field" : " fields");
+}
+
+// A field as a message quotes it: long ones are cut short.
+std::string Shortened(const std::string& field) {
+    constexpr std::size_t kShown = 40;
+    return field.size() <= kShown ? field : field.substr(0, kShown) + "...";
+}
+
 bool Offers(const AnalyzerSettingInterfaceNumberList& list, double value) {
     for (U32 i = 0; i < list.GetListboxNumbersCount(); ++i) {
         if (list.GetListboxNumber(i) == value) return true;
@@ -182,11 +193,32 @@ void SettingsDriver::Load(const std::string& text, const LineRange& lines,
         host::DiagnosticsScope scope(false);
         mSettings.LoadSettingsString(text.c_str());
         if (!scope.Warnings().empty()) ThrowUsage(origin + ": " + scope.Warnings().front());
+        // The plug-in examines none of its reads; the archive it read with tells whether
+        // every field read fully as its kind and whether fields were left over.
+        if (scope.LastArchiveReading()) CheckFields(*scope.LastArchiveReading(), origin);
     }
     CheckLoaded(lines, origin);
     // The loaded values stand in the dialog now; confirming them applies the plug-in's own
     // checks (one line for two inputs, no data line) that loading skips.
     ApplyControls(origin, lines);
+}
+
+void SettingsDriver::CheckFields(const host::ArchiveReading& reading, const std::string& origin) {
+    if (reading.first_fault) {
+        const host::ArchiveFault& fault = *reading.first_fault;
+        const std::string field = "field " + std::to_string(fault.item);
+        if (fault.missing) {
+            ThrowUsage(origin + ": " + field + " is missing; the string ends after " +
+                       FieldCount(fault.item - 1));
+        }
+        ThrowUsage(origin + ": " + field + ", \"" + Shortened(fault.text) + "\", is not " +
+                   fault.expected);
+    }
+    if (reading.items_left > 0) {
+        ThrowUsage(origin + ": the string has " +
+                   FieldCount(reading.items_read + reading.items_left) + "; the analyzer reads " +
+                   std::to_string(reading.items_read));
+    }
 }
 
 void SettingsDriver::CheckLoaded(const LineRange& lines, const std::string& origin) const {
@@ -200,7 +232,12 @@ void SettingsDriver::CheckLoaded(const LineRange& lines, const std::string& orig
             }
             continue;
         }
-        if (channel.mDeviceId != CAPTURE_DEVICE_ID || channel.mChannelIndex >= lines.count) {
+        if (channel.mDeviceId != CAPTURE_DEVICE_ID) {
+            ThrowUsage(origin + ": the " + title + " line names device " +
+                       std::to_string(channel.mDeviceId) + ", not the capture's device " +
+                       std::to_string(CAPTURE_DEVICE_ID));
+        }
+        if (channel.mChannelIndex >= lines.count) {
             ThrowUsage(origin + ": the " + title + " line is " +
                        std::to_string(channel.mChannelIndex) + ", but " + lines.description);
         }

@@ -12,6 +12,10 @@
 
 #include "host/AnalyzerTypes.h"
 
+namespace host {
+struct ArchiveReading;
+}
+
 class AnalyzerSettings;
 class AnalyzerSettingInterfaceChannel;
 class AnalyzerSettingInterfaceNumberList;
@@ -53,8 +57,9 @@ class SettingsDriver {
     void Apply(const DialogChoice& choice, const LineRange& lines = {});
 
     // Restores a settings string. A usage error (its message starting with `origin`) for a
-    // string that is not the plug-in's, that names no clock or no data line, a line
-    // outside `lines`, a value that the dialog does not offer, or that the plug-in refuses.
+    // string that is not the plug-in's, whose fields do not each read fully as their kind
+    // or are too few or too many, that names no clock or no data line, a line outside
+    // `lines`, a value that the dialog does not offer, or that the plug-in refuses.
     void Load(const std::string& text, const LineRange& lines, const std::string& origin);
 
     std::string Save();
@@ -67,6 +72,7 @@ class SettingsDriver {
   private:
     void ApplyControls(const std::string& origin, const LineRange& lines);
     std::string RefusalDetail(const std::string& origin, const LineRange& lines) const;
+    static void CheckFields(const host::ArchiveReading& reading, const std::string& origin);
     void CheckLoaded(const LineRange& lines, const std::string& origin) const;
 
     AnalyzerSettings& mSettings;

@@ -209,6 +209,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadStringCase{"EnablePolarity2", 9, "2", "the enable polarity 2 is not valid"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+struct MalformedStringCase {
+    const char* name;
+    std::string text;
+    std::string fragment;
+};
+
+void PrintTo(const MalformedStringCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Strings whose fields do not each read fully as their kind, or that have too few or too
+// many: before, such a field kept the previous value (a stray space in "16 " decoded
+// 8-bit words) and extra fields were ignored.
+class AppMalformedSettingsString : public ::testing::TestWithParam<MalformedStringCase> {};
+
+TEST_P(AppMalformedSettingsString, IsRefusedNamingTheField) {
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", GetParam().text}), 2,
+                          "--settings: " + GetParam().fragment));
+}
+
+const std::string kHead = "sQuobeSPIAnalyzer,c0.2,c0.3,c0.4,c0.5,";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppMalformedSettingsString,
+    ::testing::Values(
+        MalformedStringCase{"StraySpace", kHead + "0,16 ,0,0,0",
+                            "field 7, \"16 \", is not a whole number"},
+        MalformedStringCase{"NotANumber", kHead + "0,nan,0,0,0",
+                            "field 7, \"nan\", is not a whole number"},
+        MalformedStringCase{"Overflow", kHead + "0,1e400,0,0,0",
+                            "field 7, \"1e400\", is not a whole number"},
+        MalformedStringCase{"NegativeLineIndex", "sQuobeSPIAnalyzer,c0.2,c0.-1,c0.4,c0.5,0,8,0,0,0",
+                            "field 3, \"c0.-1\", is not a line (c- or c, a device, a dot and an "
+                            "index)"},
+        MalformedStringCase{"TooFew", kHead + "0,8",
+                            "field 8 is missing; the string ends after 7 fields"},
+        MalformedStringCase{"TooMany", kHead + "0,8,0,0,0,1",
+                            "the string has 11 fields; the analyzer reads 10"},
+        MalformedStringCase{"TrailingComma", kHead + "0,8,0,0,0,",
+                            "the string has 11 fields; the analyzer reads 10"},
+        MalformedStringCase{"LineOnAnotherDevice", "sQuobeSPIAnalyzer,c0.2,c-,c7.4,c-,0,8,0,0,0",
+                            "the Clock line names device 7, not the capture's device 0"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(AppSettingsString, NamingALineTheCaptureLacksIsRefused) {
     const std::string text = SettingsString({"--clock", "9", "--mosi", "2"});
     EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", text}), 2,
