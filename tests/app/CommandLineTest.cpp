@@ -1,6 +1,7 @@
 // The command line itself: help, version and usage errors.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
 
 #include "AppTestSupport.h"
@@ -50,6 +51,23 @@ TEST(AppCommandLine, TextsThatCannotBeWrittenFailWithTheReason) {
     for (const auto& [args, message] : cases) {
         EXPECT_TRUE(FailsWith(RunQuobe(args, full), 1, message)) << args.front();
     }
+}
+
+// A closed pipe (`| head` after head has ended) ends the program by SIGPIPE without a
+// message, even when the parent left SIGPIPE ignored, as this test does.
+TEST(AppCommandLine, AClosedPipeEndsTheProgramQuietly) {
+    RunOptions closed;
+    closed.closed_stdout = true;
+    void (*saved)(int) = std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> decode{"decode", kSample};
+    decode.insert(decode.end(), kSampleFlags.begin(), kSampleFlags.end());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"settings"}, decode}) {
+        const RunResult result = RunQuobe(args, closed);
+        EXPECT_EQ(result.status, 128 + SIGPIPE) << args.front() << ": " << result.err;
+        EXPECT_EQ(result.err, "") << args.front();
+    }
+    std::signal(SIGPIPE, saved);
 }
 
 struct UsageCase {
