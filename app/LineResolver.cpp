@@ -92,10 +92,10 @@ U32 FindCaptureLine(const host::Capture& capture, const std::string& capture_pat
 
 U32 ParseLineIndex(const std::string& flag, const std::string& value, U32 limit) {
     U32 index = 0;
-    if (!ParseIndex(value, index)) {
-        ThrowUsage(flag + " " + value + ": give the line's 0-based index");
-    }
-    if (index >= limit) {
+    const bool digits =
+        !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) ThrowUsage(flag + " " + value + ": give the line's 0-based index");
+    if (!ParseIndex(value, index) || index >= limit) {
         ThrowUsage(flag + " " + value + ": the line index must be below " + std::to_string(limit));
     }
     return index;

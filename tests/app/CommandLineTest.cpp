@@ -147,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SettingsLineByName",
                   {"settings", "--clock", "CLK", "--mosi", "2"},
                   "--clock CLK: give the line's 0-based index"},
+        UsageCase{"SettingsLineIndexPast32Bits",
+                  {"settings", "--clock", "99999999999", "--mosi", "2"},
+                  "--clock 99999999999: the line index must be below 4294967295"},
         UsageCase{"SettingsWithoutClock", {"settings", "--mosi", "2"}, "--clock"}),
     [](const auto& test) { return std::string(test.param.name); });
 
