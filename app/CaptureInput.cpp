@@ -49,13 +49,16 @@ void AddCaptureFlags(CLI::App& command, CaptureFlags& flags) {
         ->group(group);
 }
 
-CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) : mPath(path) {
+CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings)
+    : mPath(path) {
     capture::ReadOptions options;
     options.rate = flags.rate;
     options.unitsize = flags.unitsize;
     options.format = flags.format;
     const std::string shown = path == "-" ? "standard input" : path;
-    auto warn = [shown](const std::string& message) { PrintWarning(shown + ": " + message); };
+    auto warn = [shown, show_warnings](const std::string& message) {
+        if (show_warnings) PrintWarning(shown + ": " + message);
+    };
     try {
         mStream = std::make_unique<capture::CaptureStream>(path, options, warn);
     } catch (const capture::CaptureError& e) {

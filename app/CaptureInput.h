@@ -33,13 +33,16 @@ void AddCaptureFlags(CLI::App& command, CaptureFlags& flags);
 class CaptureInput {
   public:
     // Opens the file and reads its header; an AppError for a file that cannot be read
-    // (status 1) or is malformed (status 2). Warnings go to standard error.
-    CaptureInput(const std::string& path, const CaptureFlags& flags);
+    // (status 1) or is malformed (status 2). Warnings go to standard error unless
+    // `show_warnings` is false.
+    CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings = true);
     ~CaptureInput();
     CaptureInput(const CaptureInput&) = delete;
     CaptureInput& operator=(const CaptureInput&) = delete;
 
     const std::string& Path() const { return mPath; }
+    // The file as messages name it: its path, or "standard input" for "-".
+    std::string ShownName() const { return mPath == "-" ? "standard input" : mPath; }
     const std::shared_ptr<host::Capture>& Capture() const;
 
     // Waits until the whole file is read, showing progress; throws the error that ended

@@ -15,6 +15,8 @@ namespace app {
 // What all commands share: the options of the program itself.
 struct AppContext {
     std::optional<std::string> plugin_path;
+    // --quiet: no warnings, the plug-in's own included.
+    bool quiet = false;
 };
 
 class Command {
@@ -35,5 +37,6 @@ std::unique_ptr<Command> MakeSettingsCommand(CLI::App& program);
 std::unique_ptr<Command> MakeInfoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeDemoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeViewCommand(CLI::App& program);
+std::unique_ptr<Command> MakeSummaryCommand(CLI::App& program);
 
 }  // namespace app

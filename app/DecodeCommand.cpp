@@ -1,23 +1,16 @@
 #include "app/DecodeCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/AppError.h"
-#include "app/Interrupt.h"
-#include "app/LineResolver.h"
+#include "app/DecodeFigures.h"
+#include "app/DecodedCapture.h"
 #include "app/OptionChecks.h"
-#include "app/PluginLoader.h"
 #include "app/Progress.h"
-#include "app/SettingsDriver.h"
-#include "host/Analyzer.h"
-#include "host/AnalyzerResults.h"
 #include "host/Capture.h"
 #include "host/DisplayBaseNames.h"
-#include "host/Session.h"
 
 namespace app {
 
@@ -43,28 +36,9 @@ std::string OfferedBaseNames() {
     return names;
 }
 
-// How often the progress and the interrupt are looked at while the worker runs; short, as
-// the wait after the worker's end adds to every decode.
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
-
-std::string LineCountText(U32 count) {
-    if (count == 0) return "the capture has no lines";
-    return "the capture has " + std::to_string(count) + (count == 1 ? " line" : " lines") +
-           " (0 to " + std::to_string(count - 1) + ")";
-}
-
-void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
-                        const host::Capture& capture) {
-    if (capture.Finished()) {
-        progress.ShowPercent("decoding", session.Progress(), capture.SampleCount());
-    } else {
-        progress.ShowCount("decoding", session.Progress());
-    }
-}
-
 }  // namespace
 
-CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help) {
+void AddCaptureAndLineArguments(CLI::App& command, DecodeRequest& request) {
     command
         .add_option("CAPTURE", request.capture_path,
                     "capture file: sigrok session (.sr), VCD (.vcd) or raw samples; - reads "
@@ -73,34 +47,13 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
         ->required();
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
+}
+
+CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help) {
+    AddCaptureAndLineArguments(command, request);
     return command.add_option("--base", request.output.base, base_help)
         ->transform(ChoiceOption(OfferedBasesByName(), "the number base"))
         ->type_name(OfferedBaseNames());
-}
-
-void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress) {
-    session.Start();
-    while (session.Running()) {
-        if (InterruptRequested()) {
-            session.RequestStop();
-            input.Stop();
-            break;
-        }
-        ShowDecodeProgress(progress, session, *input.Capture());
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    const bool reached_end = session.Wait();
-    progress.Clear();
-    ThrowIfInterrupted();
-    if (!reached_end) {
-        input.Stop();
-        input.Finish();
-        const std::string why = session.WorkerError();
-        ThrowFailure(input.Path() + ": " +
-                     (why.empty() ? "the analyzer stopped before the end of the capture" : why));
-    }
-    // A reading error ends the worker as the end of data would; it decides the outcome.
-    input.Finish();
 }
 
 namespace {
@@ -141,31 +94,18 @@ class DecodeCommand : public Command {
 }  // namespace
 
 int RunDecode(const DecodeRequest& request, const AppContext& context) {
-    // Declared in the order of need: each goes before what it needs (the session before
-    // the analyzer and the capture, the analyzer before its library).
-    const PluginLibrary plugin(LocatePlugin(context.plugin_path));
-    const AnalyzerHandle analyzer = plugin.CreateAnalyzer();
-    CaptureInput input(request.capture_path, request.capture);
-    const host::Capture& capture = *input.Capture();
-    host::Session session(*analyzer);
-
-    SettingsDriver driver(session.Settings());
-    const LineLookup lookup = [&](const std::string& flag, const std::string& value) {
-        return std::optional<U32>(FindCaptureLine(capture, input.Path(), flag, value));
-    };
-    ConfigureAnalyzer(driver, request.spi, lookup,
-                      LineRange{capture.LineCount(), LineCountText(capture.LineCount()),
-                                [&capture](U32 line) { return capture.LineName(line); }});
-
-    session.SetCapture(input.Capture());
+    DecodedCapture decoded(request, context);
     ProgressLine progress;
-    DecodeToEnd(session, input, progress);
+    decoded.Decode(progress);
 
+    const host::Capture& capture = decoded.Capture();
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
-                              driver.LineInUse("MOSI"), driver.LineInUse("MISO")};
-    AnalyzerResults* results = session.Results();
-    if (results == nullptr) ThrowFailure("the analyzer handed the host no results");
-    WriteResults(*results, request.output, frames, progress);
+                              decoded.Driver().LineInUse("MOSI"),
+                              decoded.Driver().LineInUse("MISO")};
+    OutputRequest output = request.output;
+    output.show_warnings = !context.quiet;
+    WriteResults(decoded.Results(), output, frames, progress);
+    PrintBusWarnings(GatherBusStats(decoded), decoded, context.quiet);
     return kExitOk;
 }
 

@@ -15,13 +15,7 @@ class App;
 class Option;
 }  // namespace CLI
 
-namespace host {
-class Session;
-}
-
 namespace app {
-
-class ProgressLine;
 
 struct DecodeRequest {
     std::string capture_path;
@@ -32,13 +26,9 @@ struct DecodeRequest {
 
 int RunDecode(const DecodeRequest& request, const AppContext& context);
 
-// Runs the session's worker to the end of the capture while the capture is read, showing
-// progress. Throws Interrupted when the user stops it, and an AppError when reading fails
-// or the worker ends early.
-void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress);
-
-// The arguments that every command decoding a capture shares: the capture, the SPI flags
-// and --base (returned, for grouping).
+// The arguments that every command decoding a capture shares: the capture and the SPI flags.
+void AddCaptureAndLineArguments(CLI::App& command, DecodeRequest& request);
+// Those, and --base (returned, for grouping).
 CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help);
 
 }  // namespace app

@@ -26,8 +26,8 @@ class InfoCommand : public Command {
         AddCaptureFlags(*mParser, mFlags);
     }
 
-    int Run(const AppContext& /*context*/) override {
-        CaptureInput input(mPath, mFlags);
+    int Run(const AppContext& context) override {
+        CaptureInput input(mPath, mFlags, !context.quiet);
         ProgressLine progress;
         input.WaitUntilRead(progress);
         // Names come from the capture and may hold anything; they are shown escaped, and

@@ -48,7 +48,7 @@ void Conclude(const host::DiagnosticsScope& scope) {
 }
 
 void WriteExport(AnalyzerResults& results, const OutputRequest& request, ProgressLine& progress) {
-    host::DiagnosticsScope scope;
+    host::DiagnosticsScope scope(request.show_warnings);
     scope.SetDiscardCancelledExports(true);
     {
         ExportProgressHook hook(results, progress);
@@ -66,7 +66,7 @@ void Append(std::string& buffer, void* file) {
 
 void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
                      const FrameContext& context, ProgressLine& progress) {
-    host::DiagnosticsScope scope;
+    host::DiagnosticsScope scope(request.show_warnings);
     scope.SetDiscardCancelledExports(true);
     void* file = AnalyzerHelpers::StartFile(request.target.c_str());
     if (file == nullptr) {

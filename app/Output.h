@@ -25,6 +25,8 @@ struct OutputRequest {
     OutputForm form = OutputForm::Export;
     std::string target = "-";
     DisplayBase base = Hexadecimal;
+    // The plug-in's warnings while it exports go to standard error.
+    bool show_warnings = true;
 };
 
 // What the frame lines need besides the results: the capture's timing and the lines the

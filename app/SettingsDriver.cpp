@@ -263,6 +263,26 @@ bool SettingsDriver::LineInUse(const std::string& label) const {
     return false;
 }
 
+report::BusSetup SettingsDriver::Bus() const {
+    // The choosers and lists in the order of kChoosers and kLists.
+    const auto number = [this](std::size_t list) { return mLists[list]->GetNumber(); };
+    const auto line = [this](std::size_t chooser) -> std::optional<U32> {
+        const Channel channel = mChoosers[chooser]->GetChannel();
+        if (channel == UndefinedChannel()) return std::nullopt;
+        return channel.mChannelIndex;
+    };
+    report::BusSetup bus;
+    bus.mosi_used = line(0).has_value();
+    bus.miso_used = line(1).has_value();
+    bus.clock = line(2).value_or(0);
+    bus.enable = line(3);
+    bus.bits = static_cast<U32>(number(1));
+    bus.clock_idle = number(2) != 0 ? BIT_HIGH : BIT_LOW;
+    bus.trailing_edge = number(3) != 0;
+    bus.enable_active = number(4) != 0 ? BIT_HIGH : BIT_LOW;
+    return bus;
+}
+
 std::string SettingsDriver::LabelOf(const Channel& channel) const {
     for (const AnalyzerSettings::RegisteredChannel& line : mSettings.GetChannels()) {
         if (line.is_used && line.channel != nullptr && *line.channel == channel) return line.label;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/AnalyzerTypes.h"
+#include "report/BusSetup.h"
 
 namespace host {
 struct ArchiveReading;
@@ -66,6 +67,8 @@ class SettingsDriver {
 
     // Whether the plug-in registered a line with this label ("MOSI", ...) as in use.
     bool LineInUse(const std::string& label) const;
+    // The lines and mode that the dialog holds now, for the host's figures of the decode.
+    report::BusSetup Bus() const;
     // The label under which the plug-in registered `channel`, or "" when it did not.
     std::string LabelOf(const Channel& channel) const;
 

@@ -7,20 +7,15 @@
 #include <map>
 
 #include "app/AppError.h"
-#include "app/CaptureInput.h"
 #include "app/Commands.h"
 #include "app/DecodeCommand.h"
+#include "app/DecodeFigures.h"
+#include "app/DecodedCapture.h"
 #include "app/Interrupt.h"
-#include "app/LineResolver.h"
-#include "app/PluginLoader.h"
 #include "app/Progress.h"
-#include "app/SettingsDriver.h"
-#include "app/SpiOptions.h"
-#include "host/Analyzer.h"
 #include "host/AnalyzerResults.h"
 #include "host/Capture.h"
 #include "host/HostDiagnostics.h"
-#include "host/Session.h"
 #include "view/ViewPage.h"
 
 namespace app {
@@ -32,44 +27,29 @@ void ThrowOnFileErrors(const host::DiagnosticsScope& scope) {
 }
 
 int RunView(const DecodeRequest& request, const AppContext& context) {
-    const PluginLibrary plugin(LocatePlugin(context.plugin_path));
-    const AnalyzerHandle analyzer = plugin.CreateAnalyzer();
-    CaptureInput input(request.capture_path, request.capture);
-    const host::Capture& capture = *input.Capture();
-    host::Session session(*analyzer);
-
-    SettingsDriver driver(*session.Settings());
-    const LineLookup lookup = [&](const std::string& flag, const std::string& value) {
-        return std::optional<U32>(FindCaptureLine(capture, input.Path(), flag, value));
-    };
-    const U32 lines = capture.LineCount();
-    ConfigureAnalyzer(driver, request.spi, lookup,
-                      LineRange{lines, "the capture has " + std::to_string(lines) + " lines",
-                                [&capture](U32 line) { return capture.LineName(line); }});
-    session.SetCapture(input.Capture());
+    DecodedCapture decoded(request, context);
     ProgressLine progress;
-    DecodeToEnd(session, input, progress);
+    decoded.Decode(progress);
 
-    AnalyzerResults* results = session.Results();
-    if (results == nullptr) ThrowFailure("the analyzer handed the host no results");
     view::ViewInput page;
-    page.capture = &capture;
-    page.results = results;
-    page.settings = session.Settings();
+    page.capture = &decoded.Capture();
+    page.results = &decoded.Results();
+    page.settings = decoded.Session().Settings();
     page.base = request.output.base;
     page.title = request.capture_path == "-"
                      ? std::string("standard input")
                      : std::filesystem::path(request.capture_path).filename().string();
-    if (driver.LineInUse("MOSI") && driver.LineInUse("MISO")) {
-        host::DiagnosticsScope scope;
+    if (decoded.Driver().LineInUse("MOSI") && decoded.Driver().LineInUse("MISO")) {
+        host::DiagnosticsScope scope(!context.quiet);
         page.transcript = view::ReadExportText(*page.results, request.output.base);
         ThrowOnFileErrors(scope);
     }
     const std::string html = view::BuildViewPage(page);
     ThrowIfInterrupted();
-    host::DiagnosticsScope scope;
+    host::DiagnosticsScope scope(!context.quiet);
     view::WritePageFile(html, request.output.target);
     ThrowOnFileErrors(scope);
+    PrintBusWarnings(GatherBusStats(decoded), decoded, context.quiet);
     return kExitOk;
 }
 

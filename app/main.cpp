@@ -59,6 +59,8 @@ int Main(int argc, char** argv) {
         ->type_name("PATH");
     bool version = false;
     program.add_flag("--version", version, "print the version and the analyzer's name");
+    program.add_flag("-q,--quiet", context.quiet,
+                     "no warnings on standard error, the analyzer's own included (errors stay)");
 
     std::vector<std::unique_ptr<app::Command>> commands;
     commands.push_back(app::MakeDecodeCommand(program));
@@ -67,6 +69,7 @@ int Main(int argc, char** argv) {
     commands.push_back(app::MakeInfoCommand(program));
     commands.push_back(app::MakeDemoCommand(program));
     commands.push_back(app::MakeViewCommand(program));
+    commands.push_back(app::MakeSummaryCommand(program));
 
     try {
         program.parse(argc, argv);
@@ -80,7 +83,8 @@ int Main(int argc, char** argv) {
     for (const auto& command : commands) {
         if (command->Parser().parsed()) return command->Run(context);
     }
-    app::ThrowUsage("give a command: decode, view, simulate, settings, info or demo (see --help)");
+    app::ThrowUsage(
+        "give a command: decode, view, summary, simulate, settings, info or demo (see --help)");
 }
 
 }  // namespace

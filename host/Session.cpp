@@ -6,6 +6,7 @@
 #include "host/Analyzer.h"
 #include "host/AnalyzerResults.h"
 #include "host/AnalyzerState.h"
+#include "host/HostDiagnostics.h"
 #include "host/WorkerExit.h"
 
 namespace host {
@@ -50,7 +51,8 @@ void Session::Start() {
         s.error.clear();
     }
     s.running.store(true);
-    s.worker = std::thread([this, &s] {
+    s.worker = std::thread([this, &s, echo = mEchoWarnings] {
+        const DiagnosticsScope scope(echo);
         bool end_of_data = false;
         try {
             mAnalyzer.RunWorker();

@@ -30,6 +30,9 @@ class Session {
 
     void SetCapture(std::shared_ptr<const Capture> capture);
     void SetSimulationSampleRate(U32 rate);
+    // Whether the plug-in's warnings during a run go to standard error (they do unless
+    // told otherwise).
+    void SetEchoWarnings(bool echo) { mEchoWarnings = echo; }
 
     // CreateResults, then RunWorker on a thread of its own.
     void Start();
@@ -52,6 +55,7 @@ class Session {
   private:
     Analyzer& mAnalyzer;
     Analyzer2* mAnalyzer2;
+    bool mEchoWarnings = true;
 };
 
 }  // namespace host

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownCommand",
                   {"transmogrify"},
                   "unknown command \"transmogrify\"; give one of decode, simulate, settings, "
-                  "info, demo or view"},
+                  "info, demo, view or summary"},
         UsageCase{"MistypedCommand", {"decod"}, "unknown command \"decod\" (did you mean decode?)"},
         // Not the program's help with status 0.
         UsageCase{"HelpOfAnUnknownCommand", {"inspect", "--help"}, "unknown command \"inspect\""},

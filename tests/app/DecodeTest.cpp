@@ -14,10 +14,13 @@ namespace {
 const std::string kWorked = kFixtures + "/worked-example.vcd";
 const std::string kAllModes = kSpiCaptures + "/allmodes/";
 const std::string kMode0 = kAllModes + "spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
-const std::vector<std::string> kLines{"--clock", "CLK",  "--mosi",   "MOSI",
-                                      "--miso",  "MISO", "--enable", "CS#"};
-const std::vector<std::string> kMode0Lines{"--clock",  "CLK", "--mosi", "MOSI", "--miso", "MISO",
-                                           "--enable", "CS#", "--cpol", "0",    "--cpha", "0"};
+// These captures begin inside an ENABLE period, and decode warns that it is not decoded
+// (tests/report checks the warnings); --quiet leaves standard error to the failures here.
+const std::vector<std::string> kLines{"--clock", "CLK",      "--mosi", "MOSI",   "--miso",
+                                      "MISO",    "--enable", "CS#",    "--quiet"};
+const std::vector<std::string> kMode0Lines{"--clock", "CLK",      "--mosi", "MOSI",   "--miso",
+                                           "MISO",    "--enable", "CS#",    "--cpol", "0",
+                                           "--cpha",  "0",        "--quiet"};
 
 std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
@@ -115,7 +118,7 @@ TEST(AppDecodeExport, IsTheTranscriptWithBothDataLinesAndTheCsvWithOne) {
     EXPECT_NE(both.out.find("[0000] 0.00000956"), std::string::npos) << both.out;
 
     const RunResult mosi_only =
-        RunQuobe({"decode", kMode0, "--clock", "CLK", "--mosi", "MOSI", "--enable", "CS#"});
+        RunQuobe({"decode", kMode0, "--clock", "CLK", "--mosi", "MOSI", "--enable", "CS#", "-q"});
     ASSERT_TRUE(Succeeds(mosi_only));
     EXPECT_EQ(mosi_only.out,
               "Time [s],Packet ID,MOSI,MISO\n0.00000956,0,0x35,\n0.00001825,1,0x35,\n");
@@ -135,7 +138,7 @@ TEST(AppDecodeExport, ToAFileIsWhatStandardOutputGets) {
 TEST(AppDecodeLines, IndexesAndNamesSelectTheSameLines) {
     const RunResult by_name = RunQuobe(Args({"decode", kMode0, "--json"}, kMode0Lines));
     const RunResult by_index = RunQuobe({"decode", kMode0, "--json", "--clock", "4", "--mosi", "2",
-                                         "--miso", "3", "--enable", "5"});
+                                         "--miso", "3", "--enable", "5", "--quiet"});
     ASSERT_TRUE(Succeeds(by_index));
     EXPECT_EQ(by_index.out, by_name.out);
 }
@@ -152,8 +155,13 @@ TEST(AppDecodeInput, StandardInputIsReadAsTheFileIs) {
 
 TEST(AppDemo, PrintsTheTranscriptOfTheBundledSample) {
     const RunResult result = RunQuobe({"demo"});
-    ASSERT_TRUE(Succeeds(result));
+    ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, ReadFile(kSampleTranscript));
+    // The sample holds one period that begins with the clock high (examples/README.md).
+    EXPECT_EQ(result.err, "quobe-spi: warning: " + kSample +
+                              ": 1 ENABLE period was skipped because the clock was not at its "
+                              "idle level when ENABLE became active (error frames); the first "
+                              "at 0.00166806 s\n");
 }
 
 }  // namespace

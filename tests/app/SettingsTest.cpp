@@ -107,21 +107,25 @@ class AppSettingsRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(AppSettingsRoundTrip, DecodeWithTheStringMatchesDecodeWithTheFlags) {
     const RoundTripCase& c = GetParam();
     const std::string capture = kSpiCaptures + "/" + c.capture;
+    // Most of the captures begin inside an ENABLE period: each run gives the same warning,
+    // which the host words from the settings it reads back from the analyzer.
     const RunResult with_flags = RunQuobe(Args(Args({"decode", capture}, c.by_name), c.output));
-    ASSERT_TRUE(Succeeds(with_flags));
+    ASSERT_EQ(with_flags.status, 0) << with_flags.err;
     ASSERT_FALSE(with_flags.out.empty());
 
     const std::string text = SettingsString(c.by_index);
     const RunResult with_string = RunQuobe(Args({"decode", capture, "--settings", text}, c.output));
-    ASSERT_TRUE(Succeeds(with_string));
+    ASSERT_EQ(with_string.status, 0) << with_string.err;
     EXPECT_EQ(with_string.out, with_flags.out);
+    EXPECT_EQ(with_string.err, with_flags.err);
 
     ScratchDir dir;
     WriteFile(dir.File("spi.settings"), text + "\n");
     const RunResult from_file =
         RunQuobe(Args({"decode", capture, "--settings", "@" + dir.File("spi.settings")}, c.output));
-    ASSERT_TRUE(Succeeds(from_file));
+    ASSERT_EQ(from_file.status, 0) << from_file.err;
     EXPECT_EQ(from_file.out, with_flags.out);
+    EXPECT_EQ(from_file.err, with_flags.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(

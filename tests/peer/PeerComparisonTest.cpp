@@ -13,6 +13,7 @@
 #include "ComparisonTables.h"
 #include "DecodedWords.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
 
 namespace peer_test {
 namespace {
@@ -72,7 +73,11 @@ TEST_P(PeerComparison, WordsMatchThePeerOrTheStatedDifference) {
 
     const test_support::RunResult run = test_support::RunQuobe(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // Standard error holds warnings at most: what was not decoded, and why. Which capture
+    // gives which is checked in tests/report.
+    for (const std::string& line : test_support::Lines(run.err)) {
+        EXPECT_TRUE(line.starts_with("quobe-spi: warning: ")) << line;
+    }
     const DecodedWords ours = ReadDecodedWords(run.out);
     EXPECT_TRUE(ours.malformed_lines.empty()) << ours.malformed_lines.front();
     // Every ENABLE-active period after the first starts with the clock at its idle level

@@ -1,0 +1,69 @@
+// summary: decodes a capture as decode does and prints what the decode found instead of
+// the frames: frames, packets, words, error frames and skipped periods, the clock
+// frequency within words, the ENABLE periods and the bus load (report/Summary.h).
+//   quobe-spi summary capture.sr --clock CLK --mosi MOSI --enable CS [--json]
+#include <CLI/CLI.hpp>
+
+#include "app/AppError.h"
+#include "app/Commands.h"
+#include "app/Console.h"
+#include "app/DecodeCommand.h"
+#include "app/DecodeFigures.h"
+#include "app/DecodedCapture.h"
+#include "app/Progress.h"
+#include "app/TerminalText.h"
+#include "host/AnalyzerResults.h"
+#include "host/Capture.h"
+#include "report/Summary.h"
+
+namespace app {
+
+namespace {
+
+class SummaryCommand : public Command {
+  public:
+    explicit SummaryCommand(CLI::App& program) {
+        mParser = program.add_subcommand(
+            "summary", "Decode a capture and print what was found: counts, clock, load");
+        AddCaptureAndLineArguments(*mParser, mRequest);
+        mParser->add_flag("--json", mJson, "one JSON object instead of key: value lines")
+            ->group("Output");
+        AddCaptureFlags(*mParser, mRequest.capture);
+    }
+
+    int Run(const AppContext& context) override {
+        if (!mRequest.spi.clock && !mRequest.spi.settings) {
+            ThrowUsage("summary: give the clock line with --clock CH (or --settings)");
+        }
+        DecodedCapture decoded(mRequest, context);
+        ProgressLine progress;
+        decoded.Decode(progress);
+
+        const report::BusStats stats = GatherBusStats(decoded);
+        const host::Capture& capture = decoded.Capture();
+        report::SummaryContext summary{decoded.Input().ShownName(), capture.SampleRate(),
+                                       capture.TriggerSample(), decoded.Results().GetNumPackets()};
+        const report::SummaryFigures figures = report::SummarizeBus(stats, summary);
+        if (mJson) {
+            WriteStandardOutput(report::SummaryJson(figures, summary), "the summary");
+        } else {
+            // The capture's name may hold anything: it reaches the terminal escaped.
+            summary.capture = TerminalText(summary.capture);
+            WriteStandardOutput(report::SummaryText(figures, summary), "the summary");
+        }
+        PrintBusWarnings(stats, decoded, context.quiet);
+        return kExitOk;
+    }
+
+  private:
+    DecodeRequest mRequest;
+    bool mJson = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeSummaryCommand(CLI::App& program) {
+    return std::make_unique<SummaryCommand>(program);
+}
+
+}  // namespace app

@@ -1,0 +1,135 @@
+#include "report/BusStats.h"
+
+#include <limits>
+#include <utility>
+
+#include "host/Capture.h"
+#include "host/FrameFlags.h"
+
+namespace report {
+
+namespace {
+
+// Reads a line's next transition into `pending` when it holds none and one is published.
+void Peek(host::EdgeStore::Reader& reader, const host::EdgeStore& store,
+          std::optional<U64>& pending) {
+    if (!pending && reader.Position() < store.Published()) pending = reader.Read();
+}
+
+}  // namespace
+
+BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener listener)
+    : mCapture(capture),
+      mSetup(setup),
+      mListener(std::move(listener)),
+      mClock(capture.Edges(setup.clock)),
+      mClockLevel(capture.InitialLevel(setup.clock)) {
+    if (mSetup.enable) {
+        mEnable.emplace(capture.Edges(*mSetup.enable));
+        mEnableActive = capture.InitialLevel(*mSetup.enable) == mSetup.enable_active;
+        mBeganActive = mEnableActive;
+        mInStartPeriod = mEnableActive;
+    }
+}
+
+void BusStats::Notify(BusEvent event, U64 sample) {
+    if (mListener) mListener(event, sample);
+}
+
+void BusStats::AddFrame(const Frame& frame) {
+    ++mFrames;
+    mFrame = frame;
+    mLastSamplingEdge.reset();
+    if ((frame.flags & kFrameNoDataFlag) != 0) {
+        mInDataFrame = false;
+        if (mSkipped.count++ == 0) {
+            mSkipped.first = frame.start_sample;
+            Notify(BusEvent::SkippedPeriod, frame.start_sample);
+        }
+    } else {
+        mInDataFrame = true;
+        ++mDataFrames;
+        if (!mSetup.enable) mBusy += frame.end_sample - frame.start_sample;
+    }
+    WalkThrough(frame.end_sample);
+    mInDataFrame = false;
+}
+
+void BusStats::EndOfCapture() {
+    if (mEnded) return;
+    mEnded = true;
+    mInDataFrame = false;
+    WalkThrough(std::numeric_limits<U64>::max());
+    mSampleCount = mCapture.SampleCount();
+    if (mEnableActive && mSampleCount > mPeriodStart) mBusy += mSampleCount - mPeriodStart;
+}
+
+void BusStats::WalkThrough(U64 sample) {
+    for (;;) {
+        Peek(mClock, mCapture.Edges(mSetup.clock), mPendingClock);
+        if (mEnable) Peek(*mEnable, mCapture.Edges(*mSetup.enable), mPendingEnable);
+        const bool enable_due = mPendingEnable && *mPendingEnable <= sample &&
+                                (!mPendingClock || *mPendingEnable <= *mPendingClock);
+        if (enable_due) {
+            OnEnableEdge(*mPendingEnable);
+            mPendingEnable.reset();
+        } else if (mPendingClock && *mPendingClock <= sample) {
+            OnClockEdge(*mPendingClock);
+            mPendingClock.reset();
+        } else {
+            return;
+        }
+    }
+}
+
+void BusStats::OnEnableEdge(U64 sample) {
+    mEnableActive = !mEnableActive;
+    if (mEnableActive) {
+        ++mPeriodsBegun;
+        mPeriodStart = sample;
+        return;
+    }
+    mBusy += sample - mPeriodStart;
+    if (mInStartPeriod) {
+        mInStartPeriod = false;
+        if (mStartPeriod) mStartPeriod->ends_at = sample;
+    } else {
+        mPeriods.Add(sample - mPeriodStart);
+    }
+}
+
+void BusStats::OnClockEdge(U64 sample) {
+    mClockLevel = Invert(mClockLevel);
+    ++mAllClockEdges;
+    if (mEnableActive && mInStartPeriod) {
+        if (!mStartPeriod) {
+            mStartPeriod.emplace();
+            Notify(BusEvent::StartInsidePeriod, 0);
+        }
+        ++mStartPeriod->clock_edges;
+    } else if (mEnableActive) {
+        const bool in_skipped = (mFrame.flags & kFrameNoDataFlag) != 0 &&
+                                sample >= mFrame.start_sample && sample <= mFrame.end_sample;
+        if (!in_skipped) ++mClockEdgesInPeriods;
+    }
+    const BitState sampling_level =
+        mSetup.trailing_edge ? mSetup.clock_idle : Invert(mSetup.clock_idle);
+    if (mInDataFrame && mClockLevel == sampling_level && sample >= mFrame.start_sample &&
+        sample <= mFrame.end_sample) {
+        if (mLastSamplingEdge) mSpacing.Add(sample - *mLastSamplingEdge);
+        mLastSamplingEdge = sample;
+    }
+}
+
+NothingCause BusStats::WhyNothing() const {
+    if (mDataFrames > 0) return NothingCause::Decoded;
+    if (!mSetup.enable) {
+        return mAllClockEdges == 0 ? NothingCause::NoClockEdges : NothingCause::TooFewClockEdges;
+    }
+    if (mPeriodsBegun == 0) return NothingCause::EnableNeverActive;
+    if (mSkipped.count >= mPeriodsBegun) return NothingCause::EveryPeriodSkipped;
+    if (mClockEdgesInPeriods == 0) return NothingCause::NoClockInPeriods;
+    return NothingCause::TooFewClockEdges;
+}
+
+}  // namespace report

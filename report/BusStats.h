@@ -1,0 +1,127 @@
+// The figures of one decode, gathered from what the analyzer commits and from the capture's
+// CLOCK and ENABLE lines, without decoding a word again: what was not decoded and why
+// (the warnings), and what the decode found (the summary).
+//
+// In:  the committed frames in order (AddFrame), then EndOfCapture once the capture is
+//      complete. Each frame walks the CLOCK and ENABLE lines up to its end, so the figures
+//      can be gathered after the decode or while it runs; a listener hears the first event
+//      of each kind as it is seen.
+// Out: counts and the first sample of each kind of event, a histogram of the spacing of
+//      the sampling edges within words, one of the ENABLE periods' lengths, and the time
+//      with ENABLE active or covered by words. Memory does not grow with the capture.
+//
+// Example: ENABLE active low, low from sample 0 to 120 with 16 clock edges in it, later
+// periods at 400 and 900, the one at 900 with the clock away from idle (an error frame
+// 900..1000 with flags 0x81): StartPeriod() {clock_edges 16, ends_at 120},
+// SkippedPeriods() {count 1, first 900}.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "host/AnalyzerTypes.h"
+#include "host/EdgeStore.h"
+#include "report/BusSetup.h"
+#include "report/Histogram.h"
+
+namespace host {
+class Capture;
+}
+
+namespace report {
+
+// A kind of event that leaves words undecoded.
+enum class BusEvent {
+    StartInsidePeriod,  // the capture begins inside an ENABLE-active period
+    SkippedPeriod,      // a period began with the clock away from its idle level
+};
+
+struct EventCount {
+    U64 count = 0;
+    U64 first = 0;  // sample of the first; meaningful when count > 0
+};
+
+// The ENABLE period that is already active at sample 0 and holds clock edges.
+struct StartPeriod {
+    U64 clock_edges = 0;
+    std::optional<U64> ends_at;  // none: ENABLE stays active to the capture's end
+};
+
+// Why nothing was decoded, as far as the lines tell.
+enum class NothingCause {
+    Decoded,            // something was decoded
+    NoClockEdges,       // without ENABLE: the clock never changes
+    EnableNeverActive,  // ENABLE never becomes active (after sample 0)
+    EveryPeriodSkipped,
+    NoClockInPeriods,  // no clock edge while ENABLE is active
+    TooFewClockEdges,  // edges there, but never a whole word's worth
+};
+
+class BusStats {
+  public:
+    using Listener = std::function<void(BusEvent event, U64 sample)>;
+
+    // `capture` must outlive this object.
+    BusStats(const host::Capture& capture, const BusSetup& setup, Listener listener = {});
+
+    void AddFrame(const Frame& frame);
+    void EndOfCapture();
+
+    const BusSetup& Setup() const { return mSetup; }
+    U64 Frames() const { return mFrames; }
+    U64 DataFrames() const { return mDataFrames; }
+    const EventCount& SkippedPeriods() const { return mSkipped; }
+    const std::optional<StartPeriod>& StartInside() const { return mStartPeriod; }
+    // ENABLE is active at sample 0 (whether or not that period holds clock edges).
+    bool BeganActive() const { return mBeganActive; }
+    NothingCause WhyNothing() const;
+
+    // Distances, in samples, between successive sampling edges inside a word.
+    const Histogram& ClockSpacing() const { return mSpacing; }
+    // Lengths, in samples, of the ENABLE periods that lie wholly inside the capture.
+    const Histogram& EnablePeriods() const { return mPeriods; }
+    // Samples with ENABLE active; without ENABLE, samples covered by data frames.
+    U64 BusySamples() const { return mBusy; }
+    U64 SampleCount() const { return mSampleCount; }
+
+  private:
+    // Walks both lines through `sample` (inclusive), ENABLE first at a shared sample.
+    void WalkThrough(U64 sample);
+    void OnEnableEdge(U64 sample);
+    void OnClockEdge(U64 sample);
+    void Notify(BusEvent event, U64 sample);
+
+    const host::Capture& mCapture;
+    BusSetup mSetup;
+    Listener mListener;
+
+    // Each line's reader, and the transition it read that the walk has not reached yet.
+    host::EdgeStore::Reader mClock;
+    std::optional<U64> mPendingClock;
+    BitState mClockLevel;
+    std::optional<host::EdgeStore::Reader> mEnable;
+    std::optional<U64> mPendingEnable;
+    bool mEnableActive = false;
+    bool mBeganActive = false;
+    bool mInStartPeriod = false;
+    U64 mPeriodStart = 0;
+
+    Frame mFrame{};  // the frame being walked through
+    bool mInDataFrame = false;
+    std::optional<U64> mLastSamplingEdge;  // inside mFrame
+
+    U64 mFrames = 0;
+    U64 mDataFrames = 0;
+    EventCount mSkipped;
+    std::optional<StartPeriod> mStartPeriod;
+    U64 mAllClockEdges = 0;
+    U64 mClockEdgesInPeriods = 0;  // in periods that were neither the start one nor skipped
+    U64 mPeriodsBegun = 0;
+    Histogram mSpacing;
+    Histogram mPeriods;
+    U64 mBusy = 0;
+    U64 mSampleCount = 0;
+    bool mEnded = false;
+};
+
+}  // namespace report

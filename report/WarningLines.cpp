@@ -1,0 +1,67 @@
+#include "report/WarningLines.h"
+
+#include "report/BusStats.h"
+#include "report/UnitText.h"
+
+namespace report {
+
+namespace {
+
+std::string StartPeriodLine(const StartPeriod& period, U64 trigger, U32 rate) {
+    std::string line = "the capture begins inside an ENABLE period, which is not decoded (" +
+                       std::to_string(period.clock_edges) +
+                       (period.clock_edges == 1 ? " clock edge" : " clock edges") +
+                       "): ENABLE stays active ";
+    line += period.ends_at ? "until " + SampleTimeText(*period.ends_at, trigger, rate)
+                           : std::string("to the end of the capture");
+    return line;
+}
+
+std::string SkippedLine(const EventCount& skipped, U64 trigger, U32 rate) {
+    const bool one = skipped.count == 1;
+    return std::to_string(skipped.count) + (one ? " ENABLE period was" : " ENABLE periods were") +
+           " skipped because the clock was not at its idle level when ENABLE became active "
+           "(error frames); the first at " +
+           SampleTimeText(skipped.first, trigger, rate);
+}
+
+std::string NothingLine(const BusStats& stats) {
+    const std::string bits = std::to_string(stats.Setup().bits);
+    switch (stats.WhyNothing()) {
+        case NothingCause::Decoded:
+            return "";
+        case NothingCause::NoClockEdges:
+            return "the clock line has no edges";
+        case NothingCause::EnableNeverActive:
+            return stats.BeganActive()
+                       ? "ENABLE never becomes active after the period that the capture begins "
+                         "in"
+                       : "ENABLE never becomes active";
+        case NothingCause::EveryPeriodSkipped:
+            return "every ENABLE period began with the clock away from its idle level (check "
+                   "--cpol)";
+        case NothingCause::NoClockInPeriods:
+            return "the clock has no edges while ENABLE is active (check --enable-active-high)";
+        case NothingCause::TooFewClockEdges:
+            return std::string("the clock never gives a whole ") + bits + "-bit word" +
+                   (stats.Setup().enable ? " while ENABLE is active" : "") + " (check --bits)";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::vector<std::string> WarningLines(const BusStats& stats, U64 trigger_sample, U32 sample_rate) {
+    std::vector<std::string> lines;
+    if (stats.StartInside()) {
+        lines.push_back(StartPeriodLine(*stats.StartInside(), trigger_sample, sample_rate));
+    }
+    if (stats.SkippedPeriods().count > 0) {
+        lines.push_back(SkippedLine(stats.SkippedPeriods(), trigger_sample, sample_rate));
+    }
+    const std::string nothing = NothingLine(stats);
+    if (!nothing.empty()) lines.push_back("nothing was decoded: " + nothing);
+    return lines;
+}
+
+}  // namespace report

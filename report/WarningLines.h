@@ -1,0 +1,23 @@
+// What a decode did not decode, in words: one line per kind of event, with the count and
+// the time of the first, for quobe-spi's warnings. No line for clean traffic.
+//   the capture begins inside an ENABLE period, which is not decoded (16 clock edges):
+//     ENABLE stays active until 0.00000750 s
+//   2 ENABLE periods were skipped because the clock was not at its idle level when ENABLE
+//     became active (error frames); the first at 0.00012500 s
+//   nothing was decoded: ENABLE never becomes active after the period that the capture
+//     begins in
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/AnalyzerTypes.h"
+
+namespace report {
+
+class BusStats;
+
+// After EndOfCapture.
+std::vector<std::string> WarningLines(const BusStats& stats, U64 trigger_sample, U32 sample_rate);
+
+}  // namespace report
