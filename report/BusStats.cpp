@@ -101,21 +101,23 @@ void BusStats::OnEnableEdge(U64 sample) {
 void BusStats::OnClockEdge(U64 sample) {
     mClockLevel = Invert(mClockLevel);
     ++mAllClockEdges;
+    const BitState sampling_level =
+        mSetup.trailing_edge ? mSetup.clock_idle : Invert(mSetup.clock_idle);
+    const bool sampling = mClockLevel == sampling_level;
     if (mEnableActive && mInStartPeriod) {
-        if (!mStartPeriod) {
+        if (sampling && ++mStartSamplingEdges == mSetup.bits) {
             mStartPeriod.emplace();
             Notify(BusEvent::StartInsidePeriod, 0);
         }
-        ++mStartPeriod->clock_edges;
+        if (mStartPeriod) mStartPeriod->sampling_edges = mStartSamplingEdges;
     } else if (mEnableActive) {
         const bool in_skipped = (mFrame.flags & kFrameNoDataFlag) != 0 &&
                                 sample >= mFrame.start_sample && sample <= mFrame.end_sample;
         if (!in_skipped) ++mClockEdgesInPeriods;
+    } else if (mEnable) {
+        ++mClockEdgesOutside;
     }
-    const BitState sampling_level =
-        mSetup.trailing_edge ? mSetup.clock_idle : Invert(mSetup.clock_idle);
-    if (mInDataFrame && mClockLevel == sampling_level && sample >= mFrame.start_sample &&
-        sample <= mFrame.end_sample) {
+    if (mInDataFrame && sampling && sample >= mFrame.start_sample && sample <= mFrame.end_sample) {
         if (mLastSamplingEdge) mSpacing.Add(sample - *mLastSamplingEdge);
         mLastSamplingEdge = sample;
     }
@@ -128,7 +130,11 @@ NothingCause BusStats::WhyNothing() const {
     }
     if (mPeriodsBegun == 0) return NothingCause::EnableNeverActive;
     if (mSkipped.count >= mPeriodsBegun) return NothingCause::EveryPeriodSkipped;
-    if (mClockEdgesInPeriods == 0) return NothingCause::NoClockInPeriods;
+    // Traffic keeps its clock inside the active periods: the other way round, the polarity
+    // is likely the wrong one.
+    if (mClockEdgesInPeriods < mClockEdgesOutside || mClockEdgesInPeriods == 0) {
+        return NothingCause::ClockOutsidePeriods;
+    }
     return NothingCause::TooFewClockEdges;
 }
 

@@ -10,9 +10,10 @@
 //      the sampling edges within words, one of the ENABLE periods' lengths, and the time
 //      with ENABLE active or covered by words. Memory does not grow with the capture.
 //
-// Example: ENABLE active low, low from sample 0 to 120 with 16 clock edges in it, later
-// periods at 400 and 900, the one at 900 with the clock away from idle (an error frame
-// 900..1000 with flags 0x81): StartPeriod() {clock_edges 16, ends_at 120},
+// Example: 8-bit words, ENABLE active low, low from sample 0 to 120 with 16 clock edges
+// in it (8 of them sampling edges), later periods at 400 and 900, the one at 900 with the
+// clock away from idle (an error frame 900..1000 with flags 0x81):
+// StartInside() {sampling_edges 8, ends_at 120},
 // SkippedPeriods() {count 1, first 900}.
 #pragma once
 
@@ -41,9 +42,11 @@ struct EventCount {
     U64 first = 0;  // sample of the first; meaningful when count > 0
 };
 
-// The ENABLE period that is already active at sample 0 and holds clock edges.
+// The ENABLE period that is already active at sample 0, when it holds at least a word's
+// worth of sampling edges: a word may have been sent there. (A capture that begins a few
+// bits into a word leaves fewer, and nothing whole is lost.)
 struct StartPeriod {
-    U64 clock_edges = 0;
+    U64 sampling_edges = 0;
     std::optional<U64> ends_at;  // none: ENABLE stays active to the capture's end
 };
 
@@ -53,8 +56,8 @@ enum class NothingCause {
     NoClockEdges,       // without ENABLE: the clock never changes
     EnableNeverActive,  // ENABLE never becomes active (after sample 0)
     EveryPeriodSkipped,
-    NoClockInPeriods,  // no clock edge while ENABLE is active
-    TooFewClockEdges,  // edges there, but never a whole word's worth
+    ClockOutsidePeriods,  // fewer clock edges while ENABLE is active than while it is not
+    TooFewClockEdges,     // edges there, but never a whole word
 };
 
 class BusStats {
@@ -75,6 +78,10 @@ class BusStats {
     // ENABLE is active at sample 0 (whether or not that period holds clock edges).
     bool BeganActive() const { return mBeganActive; }
     NothingCause WhyNothing() const;
+    // Clock edges in the periods that were decoded (not the one the capture begins in, not
+    // a skipped one), and while ENABLE is inactive.
+    U64 ClockEdgesInPeriods() const { return mClockEdgesInPeriods; }
+    U64 ClockEdgesOutsidePeriods() const { return mClockEdgesOutside; }
 
     // Distances, in samples, between successive sampling edges inside a word.
     const Histogram& ClockSpacing() const { return mSpacing; }
@@ -104,6 +111,7 @@ class BusStats {
     bool mEnableActive = false;
     bool mBeganActive = false;
     bool mInStartPeriod = false;
+    U64 mStartSamplingEdges = 0;
     U64 mPeriodStart = 0;
 
     Frame mFrame{};  // the frame being walked through
@@ -116,6 +124,7 @@ class BusStats {
     std::optional<StartPeriod> mStartPeriod;
     U64 mAllClockEdges = 0;
     U64 mClockEdgesInPeriods = 0;  // in periods that were neither the start one nor skipped
+    U64 mClockEdgesOutside = 0;
     U64 mPeriodsBegun = 0;
     Histogram mSpacing;
     Histogram mPeriods;

@@ -1,5 +1,6 @@
 #include "report/UnitText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -29,9 +30,13 @@ std::string WithPrefix(double value, const std::array<Prefix, N>& units, std::st
     char text[64];
     for (;;) {
         const double scaled = value / units[chosen].scale;
-        const int digits = 3 - static_cast<int>(std::floor(std::log10(std::fabs(scaled))));
-        std::snprintf(text, sizeof text, "%.*f", digits < 0 ? 0 : digits, scaled);
-        // 999.96 kHz rounds to "1000.0": the next unit says it in four digits.
+        int digits = std::max(0, 3 - static_cast<int>(std::floor(std::log10(std::fabs(scaled)))));
+        std::snprintf(text, sizeof text, "%.*f", digits, scaled);
+        // Rounding up to the next power of ten ("10.000") leaves one digit too many.
+        if (digits > 0 && std::fabs(std::strtod(text, nullptr)) >= std::pow(10.0, 4 - digits)) {
+            std::snprintf(text, sizeof text, "%.*f", --digits, scaled);
+        }
+        // 999.96 kHz rounds to "1000": the next unit says it in four digits.
         if (std::fabs(std::strtod(text, nullptr)) < 1000.0 || chosen + 1 == N) break;
         ++chosen;
     }

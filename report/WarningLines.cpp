@@ -7,19 +7,23 @@ namespace report {
 
 namespace {
 
-std::string StartPeriodLine(const StartPeriod& period, U64 trigger, U32 rate) {
+// "1 edge", "3 edges"
+std::string Counted(U64 count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string StartPeriodLine(const StartPeriod& period, U32 bits, U64 trigger, U32 rate) {
     std::string line = "the capture begins inside an ENABLE period, which is not decoded (" +
-                       std::to_string(period.clock_edges) +
-                       (period.clock_edges == 1 ? " clock edge" : " clock edges") +
-                       "): ENABLE stays active ";
+                       Counted(period.sampling_edges, "sampling edge", "sampling edges") +
+                       ", up to " + Counted(period.sampling_edges / bits, "word", "words") +
+                       "); ENABLE stays active ";
     line += period.ends_at ? "until " + SampleTimeText(*period.ends_at, trigger, rate)
                            : std::string("to the end of the capture");
     return line;
 }
 
 std::string SkippedLine(const EventCount& skipped, U64 trigger, U32 rate) {
-    const bool one = skipped.count == 1;
-    return std::to_string(skipped.count) + (one ? " ENABLE period was" : " ENABLE periods were") +
+    return Counted(skipped.count, "ENABLE period was", "ENABLE periods were") +
            " skipped because the clock was not at its idle level when ENABLE became active "
            "(error frames); the first at " +
            SampleTimeText(skipped.first, trigger, rate);
@@ -31,17 +35,20 @@ std::string NothingLine(const BusStats& stats) {
         case NothingCause::Decoded:
             return "";
         case NothingCause::NoClockEdges:
-            return "the clock line has no edges";
+            return "the clock line has no edges (check --clock)";
         case NothingCause::EnableNeverActive:
             return stats.BeganActive()
                        ? "ENABLE never becomes active after the period that the capture begins "
                          "in"
-                       : "ENABLE never becomes active";
+                       : "ENABLE never becomes active (check --enable)";
         case NothingCause::EveryPeriodSkipped:
             return "every ENABLE period began with the clock away from its idle level (check "
-                   "--cpol)";
-        case NothingCause::NoClockInPeriods:
-            return "the clock has no edges while ENABLE is active (check --enable-active-high)";
+                   "--cpol and --clock)";
+        case NothingCause::ClockOutsidePeriods:
+            return "the clock has " + Counted(stats.ClockEdgesInPeriods(), "edge", "edges") +
+                   " while ENABLE is active and " +
+                   std::to_string(stats.ClockEdgesOutsidePeriods()) +
+                   " while it is not (check the ENABLE polarity, --enable-active-high)";
         case NothingCause::TooFewClockEdges:
             return std::string("the clock never gives a whole ") + bits + "-bit word" +
                    (stats.Setup().enable ? " while ENABLE is active" : "") + " (check --bits)";
@@ -54,7 +61,8 @@ std::string NothingLine(const BusStats& stats) {
 std::vector<std::string> WarningLines(const BusStats& stats, U64 trigger_sample, U32 sample_rate) {
     std::vector<std::string> lines;
     if (stats.StartInside()) {
-        lines.push_back(StartPeriodLine(*stats.StartInside(), trigger_sample, sample_rate));
+        lines.push_back(
+            StartPeriodLine(*stats.StartInside(), stats.Setup().bits, trigger_sample, sample_rate));
     }
     if (stats.SkippedPeriods().count > 0) {
         lines.push_back(SkippedLine(stats.SkippedPeriods(), trigger_sample, sample_rate));

@@ -1,11 +1,11 @@
 // What a decode did not decode, in words: one line per kind of event, with the count and
 // the time of the first, for quobe-spi's warnings. No line for clean traffic.
-//   the capture begins inside an ENABLE period, which is not decoded (16 clock edges):
-//     ENABLE stays active until 0.00000750 s
+//   the capture begins inside an ENABLE period, which is not decoded (16 sampling edges,
+//     up to 2 words); ENABLE stays active until 0.00000750 s
 //   2 ENABLE periods were skipped because the clock was not at its idle level when ENABLE
 //     became active (error frames); the first at 0.00012500 s
-//   nothing was decoded: ENABLE never becomes active after the period that the capture
-//     begins in
+//   nothing was decoded: the clock has 0 edges while ENABLE is active and 656 while it is
+//     not (check the ENABLE polarity, --enable-active-high)
 #pragma once
 
 #include <string>

@@ -72,4 +72,23 @@ std::vector<ExpectedDifference> ReadExpectedDifferences(const std::string& path,
     return differences;
 }
 
+std::vector<ExpectedWarnings> ReadExpectedWarnings(const std::string& path,
+                                                   std::vector<std::string>& bad_lines) {
+    std::vector<ExpectedWarnings> warnings;
+    for (const std::string& line : Lines(path)) {
+        if (line.empty() || line.front() == '#') continue;
+        std::vector<std::string> f = Fields(line);
+        if (f[0].empty()) {
+            bad_lines.push_back(line);
+            continue;
+        }
+        ExpectedWarnings entry{f[0], {}};
+        for (std::size_t i = 1; i < f.size(); ++i) {
+            if (!f[i].empty()) entry.lines.push_back(f[i]);
+        }
+        warnings.push_back(std::move(entry));
+    }
+    return warnings;
+}
+
 }  // namespace peer_test

@@ -1,6 +1,7 @@
-// The two tables of the comparison: the peer's reading of each shared capture
-// (peer-decode.tsv) and the captures where this decoder's words differ by its rules
-// (expected_differences.tsv). Both are tab-separated; word lists are blank-separated.
+// The tables of the comparison: the peer's reading of each shared capture
+// (peer-decode.tsv), the captures where this decoder's words differ by its rules
+// (expected_differences.tsv) and the warnings that each capture gives
+// (expected_warnings.tsv). All are tab-separated; word lists are blank-separated.
 #pragma once
 
 #include <string>
@@ -22,11 +23,19 @@ struct ExpectedDifference {
     std::string reason;
 };
 
-// Both readers skip the heading line (peer-decode.tsv) and lines starting with '#'
-// (expected_differences.tsv), and put every line they cannot read into `bad_lines`.
+struct ExpectedWarnings {
+    std::string capture;
+    std::vector<std::string> lines;  // after "quobe-spi: warning: CAPTURE: ", in order
+};
+
+// The readers skip the heading line (peer-decode.tsv) and lines starting with '#'
+// (expected_differences.tsv, expected_warnings.tsv), and put every line they cannot read
+// into `bad_lines`.
 std::vector<PeerReading> ReadPeerReadings(const std::string& path,
                                           std::vector<std::string>& bad_lines);
 std::vector<ExpectedDifference> ReadExpectedDifferences(const std::string& path,
                                                         std::vector<std::string>& bad_lines);
+std::vector<ExpectedWarnings> ReadExpectedWarnings(const std::string& path,
+                                                   std::vector<std::string>& bad_lines);
 
 }  // namespace peer_test

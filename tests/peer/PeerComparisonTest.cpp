@@ -1,7 +1,8 @@
 // Every shared real capture decoded by the built quobe-spi, as a user runs it, and its
 // words compared with another SPI decoder's reading of the same file. Where the words
 // differ, expected_differences.tsv gives this decoder's exact words and the rule behind
-// them; every other capture must match the peer word for word.
+// them; every other capture must match the peer word for word. expected_warnings.tsv
+// gives the warnings each capture must give, and none for the others.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,12 @@ namespace {
 const std::string kDumps = QUOBE_SHARED_DIR "/captures/sigrok-dumps/";
 const std::string kPeerTable = kDumps + "peer-decode.tsv";
 const std::string kDifferenceTable = QUOBE_SOURCE_DIR "/tests/peer/expected_differences.tsv";
+const std::string kWarningTable = QUOBE_SOURCE_DIR "/tests/peer/expected_warnings.tsv";
 
 struct Tables {
     std::vector<PeerReading> readings;
     std::vector<ExpectedDifference> differences;
+    std::vector<ExpectedWarnings> warnings;
     std::vector<std::string> bad_lines;
 };
 
@@ -33,6 +36,7 @@ const Tables& LoadedTables() {
         Tables t;
         t.readings = ReadPeerReadings(kPeerTable, t.bad_lines);
         t.differences = ReadExpectedDifferences(kDifferenceTable, t.bad_lines);
+        t.warnings = ReadExpectedWarnings(kWarningTable, t.bad_lines);
         return t;
     }();
     return tables;
@@ -44,6 +48,21 @@ const ExpectedDifference* DifferenceFor(const std::string& capture) {
         std::find_if(differences.begin(), differences.end(),
                      [&](const ExpectedDifference& d) { return d.capture == capture; });
     return found == differences.end() ? nullptr : &*found;
+}
+
+const ExpectedWarnings* WarningsFor(const std::string& capture) {
+    const auto& warnings = LoadedTables().warnings;
+    const auto found =
+        std::find_if(warnings.begin(), warnings.end(),
+                     [&](const ExpectedWarnings& w) { return w.capture == capture; });
+    return found == warnings.end() ? nullptr : &*found;
+}
+
+std::vector<std::string> DecodeArgs(const PeerReading& peer) {
+    std::vector<std::string> args{"decode", kDumps + peer.capture};
+    args.insert(args.end(), peer.flags.begin(), peer.flags.end());
+    args.push_back("--json");
+    return args;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<PeerReading>& info) {
@@ -67,17 +86,8 @@ class PeerComparison : public ::testing::TestWithParam<PeerReading> {};
 
 TEST_P(PeerComparison, WordsMatchThePeerOrTheStatedDifference) {
     const PeerReading& peer = GetParam();
-    std::vector<std::string> args{"decode", kDumps + peer.capture};
-    args.insert(args.end(), peer.flags.begin(), peer.flags.end());
-    args.push_back("--json");
-
-    const test_support::RunResult run = test_support::RunQuobe(args);
+    const test_support::RunResult run = test_support::RunQuobe(DecodeArgs(peer));
     ASSERT_EQ(run.status, 0) << run.err;
-    // Standard error holds warnings at most: what was not decoded, and why. Which capture
-    // gives which is checked in tests/report.
-    for (const std::string& line : test_support::Lines(run.err)) {
-        EXPECT_TRUE(line.starts_with("quobe-spi: warning: ")) << line;
-    }
     const DecodedWords ours = ReadDecodedWords(run.out);
     EXPECT_TRUE(ours.malformed_lines.empty()) << ours.malformed_lines.front();
     // Every ENABLE-active period after the first starts with the clock at its idle level
@@ -95,10 +105,31 @@ TEST_P(PeerComparison, WordsMatchThePeerOrTheStatedDifference) {
     }
 }
 
+// Where fewer words come out than the peer finds because the capture begins inside an
+// ENABLE period, a warning says so; where nothing was lost, none.
+TEST_P(PeerComparison, WarningsAreTheListedOnes) {
+    const PeerReading& peer = GetParam();
+    const ExpectedWarnings* expected = WarningsFor(peer.capture);
+    ASSERT_NE(expected, nullptr) << "not listed in " << kWarningTable;
+    const test_support::RunResult run = test_support::RunQuobe(DecodeArgs(peer));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    for (const std::string& line : expected->lines) {
+        lines.push_back("quobe-spi: warning: " + kDumps + peer.capture + ": " + line);
+    }
+    EXPECT_EQ(test_support::Lines(run.err), lines);
+
+    std::vector<std::string> quiet = DecodeArgs(peer);
+    quiet.push_back("--quiet");
+    const test_support::RunResult silenced = test_support::RunQuobe(quiet);
+    EXPECT_EQ(silenced.err, "");
+    EXPECT_EQ(silenced.out, run.out);
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedCaptures, PeerComparison,
                          ::testing::ValuesIn(LoadedTables().readings), CaseName);
 
-TEST(PeerTables, AreReadCompletelyAndEveryDifferenceNamesOneListedCapture) {
+TEST(PeerTables, AreReadCompletelyAndNameEachListedCaptureOnce) {
     const Tables& tables = LoadedTables();
     EXPECT_TRUE(tables.bad_lines.empty()) << tables.bad_lines.front();
     ASSERT_FALSE(tables.readings.empty()) << kPeerTable;
@@ -112,6 +143,13 @@ TEST(PeerTables, AreReadCompletelyAndEveryDifferenceNamesOneListedCapture) {
                           [&](const ExpectedDifference& o) { return o.capture == d.capture; });
         EXPECT_EQ(entries, 1) << d.capture;
     }
+    for (const PeerReading& r : tables.readings) {
+        const auto entries =
+            std::count_if(tables.warnings.begin(), tables.warnings.end(),
+                          [&](const ExpectedWarnings& w) { return w.capture == r.capture; });
+        EXPECT_EQ(entries, 1) << r.capture << " in " << kWarningTable;
+    }
+    EXPECT_EQ(tables.warnings.size(), tables.readings.size());
 }
 
 }  // namespace
