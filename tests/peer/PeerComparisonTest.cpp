@@ -42,20 +42,12 @@ const Tables& LoadedTables() {
     return tables;
 }
 
-const ExpectedDifference* DifferenceFor(const std::string& capture) {
-    const auto& differences = LoadedTables().differences;
-    const auto found =
-        std::find_if(differences.begin(), differences.end(),
-                     [&](const ExpectedDifference& d) { return d.capture == capture; });
-    return found == differences.end() ? nullptr : &*found;
-}
-
-const ExpectedWarnings* WarningsFor(const std::string& capture) {
-    const auto& warnings = LoadedTables().warnings;
-    const auto found =
-        std::find_if(warnings.begin(), warnings.end(),
-                     [&](const ExpectedWarnings& w) { return w.capture == capture; });
-    return found == warnings.end() ? nullptr : &*found;
+// The entry of a table for `capture`, or null.
+template <class Entry>
+const Entry* EntryFor(const std::vector<Entry>& table, const std::string& capture) {
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [&](const Entry& e) { return e.capture == capture; });
+    return found == table.end() ? nullptr : &*found;
 }
 
 std::vector<std::string> DecodeArgs(const PeerReading& peer) {
@@ -94,7 +86,7 @@ TEST_P(PeerComparison, WordsMatchThePeerOrTheStatedDifference) {
     // in these captures, so none of them gives an error frame.
     EXPECT_EQ(ours.error_frames, 0U);
 
-    if (const ExpectedDifference* d = DifferenceFor(peer.capture)) {
+    if (const ExpectedDifference* d = EntryFor(LoadedTables().differences, peer.capture)) {
         EXPECT_EQ(ours.mosi, d->mosi) << d->reason;
         EXPECT_EQ(ours.miso, d->miso) << d->reason;
         EXPECT_TRUE(d->mosi != peer.mosi || d->miso != peer.miso)
@@ -109,7 +101,7 @@ TEST_P(PeerComparison, WordsMatchThePeerOrTheStatedDifference) {
 // ENABLE period, a warning says so; where nothing was lost, none.
 TEST_P(PeerComparison, WarningsAreTheListedOnes) {
     const PeerReading& peer = GetParam();
-    const ExpectedWarnings* expected = WarningsFor(peer.capture);
+    const ExpectedWarnings* expected = EntryFor(LoadedTables().warnings, peer.capture);
     ASSERT_NE(expected, nullptr) << "not listed in " << kWarningTable;
     const test_support::RunResult run = test_support::RunQuobe(DecodeArgs(peer));
     ASSERT_EQ(run.status, 0) << run.err;
