@@ -105,7 +105,7 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
     OutputRequest output = request.output;
     output.show_warnings = !context.quiet;
     WriteResults(decoded.Results(), output, frames, progress);
-    PrintBusWarnings(GatherBusStats(decoded), decoded, context.quiet);
+    if (!context.quiet) PrintBusWarnings(GatherBusStats(decoded), decoded);
     return kExitOk;
 }
 

@@ -19,8 +19,7 @@ report::BusStats GatherBusStats(DecodedCapture& decoded) {
     return stats;
 }
 
-void PrintBusWarnings(const report::BusStats& stats, DecodedCapture& decoded, bool quiet) {
-    if (quiet) return;
+void PrintBusWarnings(const report::BusStats& stats, DecodedCapture& decoded) {
     const host::Capture& capture = decoded.Capture();
     const std::string file = decoded.Input().ShownName();
     for (const std::string& line :

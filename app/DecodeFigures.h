@@ -13,7 +13,7 @@ class DecodedCapture;
 // Every committed frame in order, then the end of the capture.
 report::BusStats GatherBusStats(DecodedCapture& decoded);
 
-// One warning line per kind of event, unless `quiet`.
-void PrintBusWarnings(const report::BusStats& stats, DecodedCapture& decoded, bool quiet);
+// One warning line per kind of event.
+void PrintBusWarnings(const report::BusStats& stats, DecodedCapture& decoded);
 
 }  // namespace app

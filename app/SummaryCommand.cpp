@@ -51,7 +51,7 @@ class SummaryCommand : public Command {
             summary.capture = TerminalText(summary.capture);
             WriteStandardOutput(report::SummaryText(figures, summary), "the summary");
         }
-        PrintBusWarnings(stats, decoded, context.quiet);
+        if (!context.quiet) PrintBusWarnings(stats, decoded);
         return kExitOk;
     }
 

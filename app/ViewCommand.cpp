@@ -49,7 +49,7 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
     host::DiagnosticsScope scope(!context.quiet);
     view::WritePageFile(html, request.output.target);
     ThrowOnFileErrors(scope);
-    PrintBusWarnings(GatherBusStats(decoded), decoded, context.quiet);
+    if (!context.quiet) PrintBusWarnings(GatherBusStats(decoded), decoded);
     return kExitOk;
 }
 

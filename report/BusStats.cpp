@@ -11,9 +11,8 @@ namespace report {
 namespace {
 
 // Reads a line's next transition into `pending` when it holds none and one is published.
-void Peek(host::EdgeStore::Reader& reader, const host::EdgeStore& store,
-          std::optional<U64>& pending) {
-    if (!pending && reader.Position() < store.Published()) pending = reader.Read();
+void Refill(host::EdgeStore::Reader& reader, U64 published, U64& pending, U64 none) {
+    if (pending == none && reader.Position() < published) pending = reader.Read();
 }
 
 }  // namespace
@@ -23,7 +22,8 @@ BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener
       mSetup(setup),
       mListener(std::move(listener)),
       mClock(capture.Edges(setup.clock)),
-      mClockLevel(capture.InitialLevel(setup.clock)) {
+      mClockLevel(capture.InitialLevel(setup.clock)),
+      mSamplingLevel(setup.trailing_edge ? setup.clock_idle : Invert(setup.clock_idle)) {
     if (mSetup.enable) {
         mEnable.emplace(capture.Edges(*mSetup.enable));
         mEnableActive = capture.InitialLevel(*mSetup.enable) == mSetup.enable_active;
@@ -39,7 +39,7 @@ void BusStats::Notify(BusEvent event, U64 sample) {
 void BusStats::AddFrame(const Frame& frame) {
     ++mFrames;
     mFrame = frame;
-    mLastSamplingEdge.reset();
+    mLastSamplingEdge = kNoEdge;
     if ((frame.flags & kFrameNoDataFlag) != 0) {
         mInDataFrame = false;
         if (mSkipped.count++ == 0) {
@@ -65,20 +65,23 @@ void BusStats::EndOfCapture() {
 }
 
 void BusStats::WalkThrough(U64 sample) {
+    // What is published now; a later walk sees what is published by then.
+    const U64 clock_published = mCapture.Edges(mSetup.clock).Published();
+    const U64 enable_published = mEnable ? mCapture.Edges(*mSetup.enable).Published() : 0;
     for (;;) {
-        Peek(mClock, mCapture.Edges(mSetup.clock), mPendingClock);
-        if (mEnable) Peek(*mEnable, mCapture.Edges(*mSetup.enable), mPendingEnable);
-        const bool enable_due = mPendingEnable && *mPendingEnable <= sample &&
-                                (!mPendingClock || *mPendingEnable <= *mPendingClock);
-        if (enable_due) {
-            OnEnableEdge(*mPendingEnable);
-            mPendingEnable.reset();
-        } else if (mPendingClock && *mPendingClock <= sample) {
-            OnClockEdge(*mPendingClock);
-            mPendingClock.reset();
-        } else {
-            return;
+        Refill(mClock, clock_published, mPendingClock, kNoEdge);
+        if (mEnable) Refill(*mEnable, enable_published, mPendingEnable, kNoEdge);
+        // The clock's edges before ENABLE's next one, in a run; at a shared sample ENABLE's
+        // edge comes first.
+        while (mPendingClock != kNoEdge && mPendingClock <= sample &&
+               mPendingClock < mPendingEnable) {
+            OnClockEdge(mPendingClock);
+            mPendingClock = kNoEdge;
+            Refill(mClock, clock_published, mPendingClock, kNoEdge);
         }
+        if (mPendingEnable == kNoEdge || mPendingEnable > sample) return;
+        OnEnableEdge(mPendingEnable);
+        mPendingEnable = kNoEdge;
     }
 }
 
@@ -101,9 +104,16 @@ void BusStats::OnEnableEdge(U64 sample) {
 void BusStats::OnClockEdge(U64 sample) {
     mClockLevel = Invert(mClockLevel);
     ++mAllClockEdges;
-    const BitState sampling_level =
-        mSetup.trailing_edge ? mSetup.clock_idle : Invert(mSetup.clock_idle);
-    const bool sampling = mClockLevel == sampling_level;
+    const bool sampling = mClockLevel == mSamplingLevel;
+    if (mInDataFrame && sample >= mFrame.start_sample) {
+        // Inside a word, the common case: ENABLE is active there, if it is in use.
+        if (mEnable) ++mClockEdgesInPeriods;
+        if (sampling) {
+            if (mLastSamplingEdge != kNoEdge) mSpacing.Add(sample - mLastSamplingEdge);
+            mLastSamplingEdge = sample;
+        }
+        return;
+    }
     if (mEnableActive && mInStartPeriod) {
         if (sampling && ++mStartSamplingEdges == mSetup.bits) {
             mStartPeriod.emplace();
@@ -116,10 +126,6 @@ void BusStats::OnClockEdge(U64 sample) {
         if (!in_skipped) ++mClockEdgesInPeriods;
     } else if (mEnable) {
         ++mClockEdgesOutside;
-    }
-    if (mInDataFrame && sampling && sample >= mFrame.start_sample && sample <= mFrame.end_sample) {
-        if (mLastSamplingEdge) mSpacing.Add(sample - *mLastSamplingEdge);
-        mLastSamplingEdge = sample;
     }
 }
 

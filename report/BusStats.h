@@ -102,12 +102,17 @@ class BusStats {
     BusSetup mSetup;
     Listener mListener;
 
-    // Each line's reader, and the transition it read that the walk has not reached yet.
+    // Each line's reader, and the transition it read that the walk has not reached yet
+    // (kNoEdge: none read).
+    static constexpr U64 kNoEdge = ~U64{0};
     host::EdgeStore::Reader mClock;
-    std::optional<U64> mPendingClock;
+    U64 mPendingClock = kNoEdge;
     BitState mClockLevel;
+    // The clock's level after a sampling edge: away from idle on the leading edge, back
+    // to idle on the trailing one.
+    BitState mSamplingLevel;
     std::optional<host::EdgeStore::Reader> mEnable;
-    std::optional<U64> mPendingEnable;
+    U64 mPendingEnable = kNoEdge;
     bool mEnableActive = false;
     bool mBeganActive = false;
     bool mInStartPeriod = false;
@@ -116,7 +121,7 @@ class BusStats {
 
     Frame mFrame{};  // the frame being walked through
     bool mInDataFrame = false;
-    std::optional<U64> mLastSamplingEdge;  // inside mFrame
+    U64 mLastSamplingEdge = kNoEdge;  // inside mFrame
 
     U64 mFrames = 0;
     U64 mDataFrames = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "host/AnalyzerTypes.h"
 
@@ -13,6 +14,12 @@ namespace report {
 
 class Histogram {
   public:
+    Histogram() = default;
+    // A copy counts on in its own buckets: the remembered bucket is not copied.
+    Histogram(const Histogram& other);
+    Histogram& operator=(const Histogram& other);
+    ~Histogram() = default;
+
     void Add(U64 value);
 
     U64 Count() const { return mCount; }
@@ -26,7 +33,13 @@ class Histogram {
     // The value that stands for the values in the bucket of `rank` (0-based, ascending).
     double ValueAtRank(U64 rank) const;
 
-    std::map<U64, U64> mBuckets;  // bucket key -> how many values fell in it
+    // How many values fell in each bucket: the exact ones in an array (allocated with the
+    // first value), the shared ones by key.
+    std::vector<U64> mExact;
+    std::map<U64, U64> mShared;
+    // The last value added and its bucket's count: spacings come in long runs of one value.
+    U64 mLastValue = 0;
+    U64* mLastCount = nullptr;
     U64 mCount = 0;
     U64 mMin = 0;
     U64 mMax = 0;

@@ -5,37 +5,16 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "BenchCaptures.h"
 #include "DecodeSetup.h"
 #include "host/AnalyzerResults.h"
-#include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace {
 
 constexpr U64 kSamples = 10'000'000;
-
-struct Decoded {
-    QuobeSPIAnalyzer analyzer;
-    std::unique_ptr<host::Session> session;
-};
-
-// The traffic decoded once per form; the export reads the results as often as it likes.
-Decoded& DecodedTraffic(bool with_miso) {
-    static std::unique_ptr<Decoded> decoded[2];
-    std::unique_ptr<Decoded>& d = decoded[with_miso ? 1 : 0];
-    if (!d) {
-        d = std::make_unique<Decoded>();
-        bench::UseTrafficLines(d->analyzer, with_miso);
-        d->session = std::make_unique<host::Session>(d->analyzer);
-        d->session->SetCapture(bench::SpiCapture(kSamples));
-        d->session->Run();
-    }
-    return *d;
-}
 
 U64 CountLines(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
@@ -47,8 +26,7 @@ U64 CountLines(const char* path) {
 }
 
 void Export(benchmark::State& state, bool with_miso) {
-    Decoded& d = DecodedTraffic(with_miso);
-    AnalyzerResults& results = *d.analyzer.results;
+    AnalyzerResults& results = *bench::Decoded(kSamples, with_miso).analyzer.results;
     // A new file each time, as the app writes it (through a temporary file and its writing
     // thread); the old one is removed outside the timing.
     const std::string path = (std::filesystem::temp_directory_path() /

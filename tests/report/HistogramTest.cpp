@@ -48,4 +48,21 @@ TEST(Histogram, TheMedianStaysBetweenTheExactMinimumAndMaximum) {
     EXPECT_LE(histogram.Median(), 1'000'000'001.0);
 }
 
+TEST(Histogram, ACopyCountsOnInItsOwnBuckets) {
+    Histogram original = Of({7, 7});
+    Histogram copy = original;
+    copy.Add(7);
+    original.Add(9);
+    EXPECT_EQ(copy.Count(), 3u);
+    EXPECT_EQ(copy.Median(), 7.0);
+    EXPECT_EQ(original.Count(), 3u);
+    EXPECT_EQ(original.Max(), 9u);
+    EXPECT_EQ(original.Median(), 7.0);
+    copy = original;
+    copy.Add(9);
+    EXPECT_EQ(copy.Count(), 4u);
+    EXPECT_EQ(copy.Median(), 8.0);
+    EXPECT_EQ(original.Count(), 3u);
+}
+
 }  // namespace
