@@ -1,5 +1,6 @@
 #include "app/SettingsDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "host/AnalyzerSettingInterface.h"
 #include "host/AnalyzerSettings.h"
 #include "host/HostDiagnostics.h"
+#include "host/WordWidth.h"
 
 namespace app {
 
@@ -276,7 +278,9 @@ report::BusSetup SettingsDriver::Bus() const {
     bus.miso_used = line(1).has_value();
     bus.clock = line(2).value_or(0);
     bus.enable = line(3);
-    bus.bits = static_cast<U32>(number(1));
+    // The width that decoding uses: the nearest one from 1 to 64.
+    bus.bits = static_cast<U32>(std::clamp(number(1), static_cast<double>(kMinBitsPerWord),
+                                           static_cast<double>(kMaxBitsPerWord)));
     bus.clock_idle = number(2) != 0 ? BIT_HIGH : BIT_LOW;
     bus.trailing_edge = number(3) != 0;
     bus.enable_active = number(4) != 0 ? BIT_HIGH : BIT_LOW;

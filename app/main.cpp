@@ -47,6 +47,7 @@ int Main(int argc, char** argv) {
     CLI::App program("Decodes SPI traffic in logic captures with the SPI analyzer plug-in.",
                      "quobe-spi");
     program.footer(
+        "Warnings go to standard error; -q or --quiet, anywhere on the line, silences them.\n"
         "Exit status: 0 done; 1 an input or output failed; 2 a usage error, refused settings or "
         "a malformed capture; 130 interrupted.");
     program.fallthrough();
