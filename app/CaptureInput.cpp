@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <filesystem>
 #include <new>
 #include <thread>
 #include <utility>
@@ -101,6 +102,11 @@ void CaptureInput::Finish() {
     } catch (const capture::CaptureError& e) {
         ThrowCaptureError(mPath, e);
     }
+}
+
+bool CaptureInput::IsLive() const {
+    std::error_code error;
+    return mPath == "-" || !std::filesystem::is_regular_file(mPath, error);
 }
 
 void CaptureInput::Stop() {

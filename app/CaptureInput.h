@@ -43,6 +43,9 @@ class CaptureInput {
     const std::string& Path() const { return mPath; }
     // The file as messages name it: its path, or "standard input" for "-".
     std::string ShownName() const { return mPath == "-" ? "standard input" : mPath; }
+    // Whether the capture may still be produced while it is read: standard input or
+    // anything else that is not a regular file (a pipe).
+    bool IsLive() const;
     const std::shared_ptr<host::Capture>& Capture() const;
 
     // Waits until the whole file is read, showing progress; throws the error that ended

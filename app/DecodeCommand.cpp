@@ -1,6 +1,7 @@
 #include "app/DecodeCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -96,7 +97,11 @@ class DecodeCommand : public Command {
 int RunDecode(const DecodeRequest& request, const AppContext& context) {
     DecodedCapture decoded(request, context);
     ProgressLine progress;
-    decoded.Decode(progress);
+    std::optional<DecodeFigures> figures;
+    if (!context.quiet) figures.emplace(decoded, true);
+    decoded.Decode(progress, [&] {
+        if (figures) figures->Poll(progress);
+    });
 
     const host::Capture& capture = decoded.Capture();
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
@@ -105,7 +110,10 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
     OutputRequest output = request.output;
     output.show_warnings = !context.quiet;
     WriteResults(decoded.Results(), output, frames, progress);
-    if (!context.quiet) PrintBusWarnings(GatherBusStats(decoded), decoded);
+    if (figures) {
+        figures->Finish();
+        figures->PrintWarnings();
+    }
     return kExitOk;
 }
 

@@ -1,30 +1,57 @@
 #include "app/DecodeFigures.h"
 
-#include <string>
-
 #include "app/Console.h"
 #include "app/DecodedCapture.h"
+#include "app/Progress.h"
 #include "host/AnalyzerResults.h"
 #include "host/Capture.h"
 #include "report/WarningLines.h"
 
 namespace app {
 
-report::BusStats GatherBusStats(DecodedCapture& decoded) {
-    report::BusStats stats(decoded.Capture(), decoded.Driver().Bus());
-    AnalyzerResults& results = decoded.Results();
-    const U64 frames = results.GetNumFrames();
-    for (U64 i = 0; i < frames; ++i) stats.AddFrame(results.GetFrame(i));
-    stats.EndOfCapture();
-    return stats;
+DecodeFigures::DecodeFigures(DecodedCapture& decoded, bool warn)
+    : mDecoded(decoded),
+      mWarn(warn),
+      mLive(decoded.Input().IsLive()),
+      mStats(decoded.Capture(), decoded.Driver().Bus(), [this](report::BusEvent event, U64 sample) {
+          if (!mWarn || !mLive) return;
+          const host::Capture& capture = mDecoded.Capture();
+          mFirstEvents.push_back(
+              report::FirstEventLine(event, sample, capture.TriggerSample(), capture.SampleRate()));
+      }) {}
+
+void DecodeFigures::Take() {
+    AnalyzerResults& results = mDecoded.Results();
+    for (const U64 committed = results.GetNumFrames(); mTaken < committed; ++mTaken) {
+        mStats.AddFrame(results.GetFrame(mTaken));
+    }
 }
 
-void PrintBusWarnings(const report::BusStats& stats, DecodedCapture& decoded) {
-    const host::Capture& capture = decoded.Capture();
-    const std::string file = decoded.Input().ShownName();
+void DecodeFigures::Poll(ProgressLine& progress) {
+    Take();
+    if (mFirstEvents.empty()) return;
+    progress.Clear();
+    for (const std::string& line : mFirstEvents) {
+        PrintWarning(mDecoded.Input().ShownName() + ": " + line);
+    }
+    mFirstEvents.clear();
+}
+
+const report::BusStats& DecodeFigures::Finish() {
+    Take();
+    mStats.EndOfCapture();
+    // The first events of the last frames and of the capture's end are in the lines that
+    // PrintWarnings gives.
+    mFirstEvents.clear();
+    return mStats;
+}
+
+void DecodeFigures::PrintWarnings() const {
+    if (!mWarn) return;
+    const host::Capture& capture = mDecoded.Capture();
     for (const std::string& line :
-         report::WarningLines(stats, capture.TriggerSample(), capture.SampleRate())) {
-        PrintWarning(file + ": " + line);
+         report::WarningLines(mStats, capture.TriggerSample(), capture.SampleRate())) {
+        PrintWarning(mDecoded.Input().ShownName() + ": " + line);
     }
 }
 

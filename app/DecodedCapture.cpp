@@ -56,7 +56,7 @@ DecodedCapture::DecodedCapture(const DecodeRequest& request, const AppContext& c
     mSession.SetCapture(mInput.Capture());
 }
 
-void DecodedCapture::Decode(ProgressLine& progress) {
+void DecodedCapture::Decode(ProgressLine& progress, const std::function<void()>& poll) {
     mSession.Start();
     while (mSession.Running()) {
         if (InterruptRequested()) {
@@ -65,6 +65,7 @@ void DecodedCapture::Decode(ProgressLine& progress) {
             break;
         }
         ShowDecodeProgress(progress, mSession, Capture());
+        if (poll) poll();
         std::this_thread::sleep_for(kPollInterval);
     }
     const bool reached_end = mSession.Wait();

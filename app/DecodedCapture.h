@@ -3,6 +3,8 @@
 // run over the capture while it is read.
 #pragma once
 
+#include <functional>
+
 #include "app/CaptureInput.h"
 #include "app/Commands.h"
 #include "app/PluginLoader.h"
@@ -24,9 +26,10 @@ class DecodedCapture {
     DecodedCapture(const DecodedCapture&) = delete;
     DecodedCapture& operator=(const DecodedCapture&) = delete;
 
-    // Runs the worker to the end of the capture, showing progress. Throws Interrupted when
-    // the user stops it, and an AppError when reading fails or the worker ends early.
-    void Decode(ProgressLine& progress);
+    // Runs the worker to the end of the capture, showing progress and calling `poll`, when
+    // given, every millisecond or so while it runs. Throws Interrupted when the user stops
+    // it, and an AppError when reading fails or the worker ends early.
+    void Decode(ProgressLine& progress, const std::function<void()>& poll = {});
 
     CaptureInput& Input() { return mInput; }
     const host::Capture& Capture() const { return *mInput.Capture(); }

@@ -37,9 +37,9 @@ class SummaryCommand : public Command {
         }
         DecodedCapture decoded(mRequest, context);
         ProgressLine progress;
-        decoded.Decode(progress);
-
-        const report::BusStats stats = GatherBusStats(decoded);
+        DecodeFigures gathered(decoded, !context.quiet);
+        decoded.Decode(progress, [&] { gathered.Poll(progress); });
+        const report::BusStats& stats = gathered.Finish();
         const host::Capture& capture = decoded.Capture();
         report::SummaryContext summary{decoded.Input().ShownName(), capture.SampleRate(),
                                        capture.TriggerSample(), decoded.Results().GetNumPackets()};
@@ -51,7 +51,7 @@ class SummaryCommand : public Command {
             summary.capture = TerminalText(summary.capture);
             WriteStandardOutput(report::SummaryText(figures, summary), "the summary");
         }
-        if (!context.quiet) PrintBusWarnings(stats, decoded);
+        gathered.PrintWarnings();
         return kExitOk;
     }
 

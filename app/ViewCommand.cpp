@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "app/AppError.h"
 #include "app/Commands.h"
@@ -29,7 +30,11 @@ void ThrowOnFileErrors(const host::DiagnosticsScope& scope) {
 int RunView(const DecodeRequest& request, const AppContext& context) {
     DecodedCapture decoded(request, context);
     ProgressLine progress;
-    decoded.Decode(progress);
+    std::optional<DecodeFigures> figures;
+    if (!context.quiet) figures.emplace(decoded, true);
+    decoded.Decode(progress, [&] {
+        if (figures) figures->Poll(progress);
+    });
 
     view::ViewInput page;
     page.capture = &decoded.Capture();
@@ -49,7 +54,10 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
     host::DiagnosticsScope scope(!context.quiet);
     view::WritePageFile(html, request.output.target);
     ThrowOnFileErrors(scope);
-    if (!context.quiet) PrintBusWarnings(GatherBusStats(decoded), decoded);
+    if (figures) {
+        figures->Finish();
+        figures->PrintWarnings();
+    }
     return kExitOk;
 }
 

@@ -72,4 +72,18 @@ std::vector<std::string> WarningLines(const BusStats& stats, U64 trigger_sample,
     return lines;
 }
 
+std::string FirstEventLine(BusEvent event, U64 sample, U64 trigger_sample, U32 sample_rate) {
+    switch (event) {
+        case BusEvent::StartInsidePeriod:
+            return "the capture begins inside an ENABLE period, which is not decoded (more at "
+                   "the end)";
+        case BusEvent::SkippedPeriod:
+            return "an ENABLE period was skipped at " +
+                   SampleTimeText(sample, trigger_sample, sample_rate) +
+                   " because the clock was not at its idle level when ENABLE became active (an "
+                   "error frame; the count follows at the end)";
+    }
+    return "";
+}
+
 }  // namespace report

@@ -12,12 +12,18 @@
 #include <vector>
 
 #include "host/AnalyzerTypes.h"
+#include "report/BusStats.h"
 
 namespace report {
 
-class BusStats;
-
 // After EndOfCapture.
 std::vector<std::string> WarningLines(const BusStats& stats, U64 trigger_sample, U32 sample_rate);
+
+// The line that tells a kind's first event while the capture is still coming; its count
+// follows with WarningLines.
+//   the capture begins inside an ENABLE period, which is not decoded (more at the end)
+//   an ENABLE period was skipped at 0.00012500 s because the clock was not at its idle level
+//     when ENABLE became active (an error frame; the count follows at the end)
+std::string FirstEventLine(BusEvent event, U64 sample, U64 trigger_sample, U32 sample_rate);
 
 }  // namespace report

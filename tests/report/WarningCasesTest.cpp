@@ -187,4 +187,37 @@ TEST(Warnings, QuietSilencesTheReadersWarningsToo) {
     EXPECT_EQ(quiet.out, loud.out);
 }
 
+// A capture on a pipe that is still being written: a kind's first event is told as soon as
+// the decode reaches it, and its line with the count once the capture has ended.
+TEST(Warnings, OfALiveCaptureComeAtTheFirstEventAndWithTheCountAtTheEnd) {
+    const std::string text = test_support::ReadFile(kBus);
+    // A VCD's values at a time are complete at the next timestamp: the rest begins with the
+    // one after ENABLE's edge at 700.
+    const std::size_t rest = text.find("#710\n");
+    ASSERT_NE(rest, std::string::npos);
+    test_support::ChildProcess child(test_support::kQuobeProgram,
+                                     With({"decode", "-", "--json"}, kBusFlags));
+    // Through the period skipped at 400..500, and the next one's start.
+    child.Write(text.substr(0, rest));
+    const std::string first_skip =
+        "quobe-spi: warning: standard input: an ENABLE period was skipped at 0.000400 s because "
+        "the clock was not at its idle level when ENABLE became active (an error frame; the "
+        "count follows at the end)\n";
+    ASSERT_TRUE(child.ReadErrorUntil(first_skip));
+    child.Write(text.substr(rest));
+    const RunResult run = child.Finish();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "quobe-spi: warning: standard input: the capture begins inside an ENABLE period, "
+              "which is not decoded (more at the end)\n" +
+                  first_skip +
+                  "quobe-spi: warning: standard input: the capture begins inside an ENABLE "
+                  "period, which is not decoded (2 sampling edges, up to 1 word); ENABLE stays "
+                  "active until 0.000050 s\n"
+                  "quobe-spi: warning: standard input: 1 ENABLE period was skipped because the "
+                  "clock was not at its idle level when ENABLE became active (error frames); the "
+                  "first at 0.000400 s\n");
+    EXPECT_EQ(test_support::Lines(run.out).size(), 4u);
+}
+
 }  // namespace

@@ -198,9 +198,29 @@ void ChildProcess::Signal(int signal) {
     ::kill(mPid, signal);
 }
 
+bool ChildProcess::ReadErrorUntil(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
+    while (mErr >= 0 && mErrorRead.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pollfd p{mErr, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(mErr, buffer, sizeof buffer);
+        if (n > 0) {
+            mErrorRead.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            ::close(mErr);
+            mErr = -1;
+        }
+    }
+    return mErrorRead.find(text) != std::string::npos;
+}
+
 RunResult ChildProcess::Finish(bool close_input) {
     const IgnoredSignal no_sigpipe(SIGPIPE);
     RunResult result;
+    result.err = std::move(mErrorRead);
+    mErrorRead.clear();
     std::size_t written = 0;
     const int kept_input = close_input ? -1 : mIn;
     if (!close_input) {

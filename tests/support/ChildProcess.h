@@ -58,6 +58,9 @@ class ChildProcess {
     // Waits until the process has installed a handler for `signal`; false if it ended first.
     bool WaitUntilCatching(int signal);
     void Signal(int signal);
+    // Reads standard error until what it read holds `text` or the process closes it, and
+    // answers whether it came; Finish's result keeps what was read here in front.
+    bool ReadErrorUntil(const std::string& text);
     // Closes standard input (after any input still pending), reads the output to the end
     // and waits for the process. With `close_input` false, standard input stays open
     // until the process has ended, as a writer that lives on would keep it.
@@ -72,6 +75,7 @@ class ChildProcess {
     int mOut = -1;
     int mErr = -1;
     std::string mPending;
+    std::string mErrorRead;
     bool mFinished = false;
     int mWaitStatus = 0;
     long mPeakRssKib = 0;
