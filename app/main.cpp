@@ -67,6 +67,8 @@ int Main(int argc, char** argv) {
     commands.push_back(app::MakeInfoCommand(program));
     commands.push_back(app::MakeDemoCommand(program));
     commands.push_back(app::MakeViewCommand(program));
+    commands.push_back(app::MakeManualCommand(program));
+    commands.push_back(app::MakeLineNamesCommand(program));
 
     try {
         program.parse(argc, argv);
