@@ -19,7 +19,7 @@ OptionDoc DescribeOption(const CLI::Option& option) {
     doc.type_name = option.get_type_name();
     doc.description = option.get_description();
     doc.group = option.get_group();
-    doc.takes_value = option.get_type_size_max() > 0;
+    doc.takes_value = option.get_expected_max() > 0;
     doc.required = option.get_required();
     for (const CLI::Option* excluded : option.get_excludes()) {
         doc.excludes.push_back(SpelledNames(NamesOf(*excluded)));

@@ -1,0 +1,48 @@
+#include "HelpListing.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+
+namespace manualtest {
+
+namespace {
+
+// "  -o,--output FILE   output file" gives -o and --output.
+void AddOptionWords(const std::string& line, std::vector<std::string>& options) {
+    std::istringstream first_word(line);
+    std::string names;
+    first_word >> names;
+    std::istringstream split(names);
+    for (std::string name; std::getline(split, name, ',');) options.push_back(name);
+}
+
+}  // namespace
+
+HelpListing ReadHelp(const std::string& command) {
+    std::vector<std::string> args;
+    if (!command.empty()) args.push_back(command);
+    args.push_back("--help");
+    const test_support::RunResult run = test_support::RunQuobe(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    HelpListing listing;
+    bool in_commands = false;
+    for (const std::string& line : test_support::Lines(run.out)) {
+        if (line.empty() || line[0] != ' ') {
+            in_commands = line == "Subcommands:";
+            continue;
+        }
+        const std::string entry = line.substr(line.find_first_not_of(' '));
+        if (entry.starts_with('-')) {
+            AddOptionWords(entry, listing.options);
+        } else if (in_commands && line.starts_with("  ") && line[2] != ' ') {
+            listing.commands.push_back(entry.substr(0, entry.find(' ')));
+        }
+    }
+    return listing;
+}
+
+}  // namespace manualtest
