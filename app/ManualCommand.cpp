@@ -1,8 +1,9 @@
 // __manual: a hidden command that the build runs to write the man page and the shell
-// completion from the parser's own commands and options, so that they list what --help
+// completions from the parser's own commands and options, so that they list what --help
 // lists. The man page's prose comes from its template (manual/quobe-spi.1.in).
 //   quobe-spi __manual man --template manual/quobe-spi.1.in -o quobe-spi.1
 //   quobe-spi __manual bash -o quobe-spi
+//   quobe-spi __manual zsh -o _quobe-spi
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "manual/BashCompletion.h"
 #include "manual/CommandTree.h"
 #include "manual/ManPage.h"
+#include "manual/ZshCompletion.h"
 
 #ifndef QUOBE_VERSION
 #define QUOBE_VERSION "unknown"
@@ -29,11 +31,12 @@ namespace app {
 
 namespace {
 
-enum class ManualForm { Man, Bash };
+enum class ManualForm { Man, Bash, Zsh };
 
 const std::vector<std::pair<std::string, ManualForm>> kManualForms = {
     {"man", ManualForm::Man},
     {"bash", ManualForm::Bash},
+    {"zsh", ManualForm::Zsh},
 };
 
 std::string ReadTemplate(const std::string& path) {
@@ -63,7 +66,7 @@ class ManualCommand : public Command {
         mParser->group("");
         mParser->add_option("FORM", mForm, "what to write")
             ->transform(ChoiceOption(kManualForms, "the form"))
-            ->type_name("man|bash")
+            ->type_name("man|bash|zsh")
             ->required();
         mParser->add_option("--template", mTemplate, "the man page's template");
         mParser->add_option("-o,--output", mOutput, "the file to write")->required();
@@ -79,8 +82,10 @@ class ManualCommand : public Command {
             } catch (const manual::TemplateError& e) {
                 ThrowUsage(mTemplate + ": " + e.what());
             }
-        } else {
+        } else if (mForm == ManualForm::Bash) {
             text = manual::WriteBashCompletion(program, {kLineNamesCommand});
+        } else {
+            text = manual::WriteZshCompletion(program, {kLineNamesCommand});
         }
         WriteFile(mOutput, text);
         return kExitOk;

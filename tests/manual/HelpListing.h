@@ -15,8 +15,9 @@ struct HelpListing {
 // The listing of `quobe-spi [COMMAND] --help`; the program's own for an empty command.
 HelpListing ReadHelp(const std::string& command);
 
-// Where the build wrote the man page and the completion.
+// Where the build wrote the man page and the completions.
 inline const std::string kManPage = QUOBE_MAN_PAGE;
 inline const std::string kBashCompletion = QUOBE_BASH_COMPLETION;
+inline const std::string kZshCompletion = QUOBE_ZSH_COMPLETION;
 
 }  // namespace manualtest

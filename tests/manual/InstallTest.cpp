@@ -1,4 +1,4 @@
-// What `cmake --install` puts in place for the shell and for man.
+// What `cmake --install` puts in place for man and the shells.
 #include <gtest/gtest.h>
 
 #include "HelpListing.h"
@@ -22,6 +22,8 @@ TEST(ManualInstall, PutsTheManPageAndTheCompletionWhereManAndBashLook) {
     EXPECT_EQ(ReadFile(prefix.File("share/man/man1/quobe-spi.1")), ReadFile(kManPage));
     EXPECT_EQ(ReadFile(prefix.File("share/bash-completion/completions/quobe-spi")),
               ReadFile(kBashCompletion));
+    EXPECT_EQ(ReadFile(prefix.File("share/zsh/site-functions/_quobe-spi")),
+              ReadFile(kZshCompletion));
     // The installed program answers the completion's question about a capture's lines.
     const RunResult names =
         RunProgram(prefix.File("bin/quobe-spi"), {"__line-names", "--", test_support::kSample});
