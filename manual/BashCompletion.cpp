@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "manual/ReplaceAll.h"
 #include "manual/ValueForm.h"
 
 namespace manual {
@@ -98,13 +99,6 @@ constexpr const char* kMain = R"sh(PREFIX() {
 }
 )sh";
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
 std::string Joined(const std::vector<std::string>& words) {
     std::string joined;
     for (const std::string& word : words) {
@@ -114,18 +108,11 @@ std::string Joined(const std::vector<std::string>& words) {
     return joined;
 }
 
-// The words of options of `command` and then of the program's own that it lacks.
+// Every spelling of the options that `command` accepts.
 std::vector<std::string> OptionWordsOf(const CommandDoc* command, const CommandDoc& program) {
     std::vector<std::string> words;
-    for (const CommandDoc* doc : {command, &program}) {
-        if (doc == nullptr) continue;
-        for (const OptionDoc& option : doc->options) {
-            for (const std::string& word : OptionWords(option)) {
-                if (std::find(words.begin(), words.end(), word) == words.end()) {
-                    words.push_back(word);
-                }
-            }
-        }
+    for (const OptionDoc* option : AcceptedOptions(command, program)) {
+        for (const std::string& word : OptionWords(*option)) words.push_back(word);
     }
     return words;
 }

@@ -67,6 +67,25 @@ std::string SpelledNames(const OptionDoc& option) {
     return spelled;
 }
 
+std::vector<const OptionDoc*> AcceptedOptions(const CommandDoc* command,
+                                              const CommandDoc& program) {
+    std::vector<const OptionDoc*> accepted;
+    std::vector<std::string> words;
+    for (const CommandDoc* doc : {command, &program}) {
+        if (doc == nullptr) continue;
+        for (const OptionDoc& option : doc->options) {
+            const std::vector<std::string> spelled = OptionWords(option);
+            const bool known = std::any_of(spelled.begin(), spelled.end(), [&](const auto& word) {
+                return std::find(words.begin(), words.end(), word) != words.end();
+            });
+            if (known) continue;
+            words.insert(words.end(), spelled.begin(), spelled.end());
+            accepted.push_back(&option);
+        }
+    }
+    return accepted;
+}
+
 std::vector<std::string> GroupsInOrder(const std::vector<OptionDoc>& options) {
     std::vector<std::string> groups;
     for (const OptionDoc& option : options) {

@@ -52,6 +52,11 @@ std::string SpelledNames(const OptionDoc& option);
 // Every spelling of the option: "-o", "--output".
 std::vector<std::string> OptionWords(const OptionDoc& option);
 
+// The options that `command` accepts: its own, then those of the program that it does not
+// spell itself, since the program's own options may follow any command; for a null
+// command, the program's alone.
+std::vector<const OptionDoc*> AcceptedOptions(const CommandDoc* command, const CommandDoc& program);
+
 // The groups of `options` in the order that each first appears.
 std::vector<std::string> GroupsInOrder(const std::vector<OptionDoc>& options);
 

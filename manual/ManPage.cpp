@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "manual/ReplaceAll.h"
 #include "manual/RoffText.h"
 
 namespace manual {
@@ -101,15 +102,6 @@ void WriteCommands(std::ostringstream& out, const CommandDoc& program,
     }
 }
 
-std::string ReplaceVersion(std::string line, const std::string& version) {
-    constexpr std::string_view kVersion = "@VERSION@";
-    for (std::size_t at = line.find(kVersion); at != std::string::npos;
-         at = line.find(kVersion, at + version.size())) {
-        line.replace(at, kVersion.size(), version);
-    }
-    return line;
-}
-
 struct Template {
     std::vector<std::string> lines;            // the page, markers kept, @about blocks taken out
     std::map<std::string, std::string> about;  // prose by command name
@@ -125,7 +117,7 @@ Template ReadTemplate(const std::string& text, const std::string& version) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        line = ReplaceVersion(line, version);
+        ReplaceAll(line, "@VERSION@", version);
         const std::string where = "line " + std::to_string(number) + ": ";
         if (!line.starts_with(kMarker)) {
             if (in_about) {

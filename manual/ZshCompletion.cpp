@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "manual/ReplaceAll.h"
 #include "manual/ValueForm.h"
 
 namespace manual {
@@ -30,13 +31,6 @@ PREFIX_at_files() {
     _files
 }
 )zsh";
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
 
 // Text inside single quotes.
 std::string Quoted(const std::string& text) {
@@ -118,20 +112,11 @@ std::string OptionEntry(const OptionDoc& option, const std::string& prefix) {
     return entry + "'";
 }
 
-void WriteOptionEntrys(std::ostringstream& out, const CommandDoc* command,
-                       const CommandDoc& program, const std::string& prefix,
-                       const std::string& indent) {
-    std::vector<std::string> seen;
-    for (const CommandDoc* doc : {command, &program}) {
-        if (doc == nullptr) continue;
-        for (const OptionDoc& option : doc->options) {
-            const std::string first = OptionWords(option).front();
-            bool repeated = false;
-            for (const std::string& word : seen) repeated = repeated || word == first;
-            if (repeated) continue;
-            for (const std::string& word : OptionWords(option)) seen.push_back(word);
-            out << indent << OptionEntry(option, prefix) << " \\\n";
-        }
+void WriteOptionEntries(std::ostringstream& out, const CommandDoc* command,
+                        const CommandDoc& program, const std::string& prefix,
+                        const std::string& indent) {
+    for (const OptionDoc* option : AcceptedOptions(command, program)) {
+        out << indent << OptionEntry(*option, prefix) << " \\\n";
     }
 }
 
@@ -159,7 +144,7 @@ std::string WriteZshCompletion(const CommandDoc& program, const CompletionQuerie
         << "    local " << program_variable << "=$words[1]\n"
         << "    typeset -A opt_args\n"
         << "    _arguments -C \\\n";
-    WriteOptionEntrys(out, nullptr, program, prefix, "        ");
+    WriteOptionEntries(out, nullptr, program, prefix, "        ");
     out << "        '1:command:->command' \\\n"
         << "        '*::argument:->argument' && ret=0\n"
         << "    case $state in\n"
@@ -177,7 +162,7 @@ std::string WriteZshCompletion(const CommandDoc& program, const CompletionQuerie
     for (const CommandDoc& command : program.commands) {
         out << "                " << command.name << ")\n"
             << "                    _arguments \\\n";
-        WriteOptionEntrys(out, &command, program, prefix, "                        ");
+        WriteOptionEntries(out, &command, program, prefix, "                        ");
         for (const PositionalDoc& positional : command.positionals) {
             out << "                        '" << (positional.required ? "" : ":") << ":"
                 << Quoted(EntryText(positional.name, ":")) << ":_files' \\\n";
