@@ -7,22 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "HelpListing.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/Files.h"
-#include "tests/support/Paths.h"
-#include "tests/support/ScratchDir.h"
+#include "ManualTestSupport.h"
 
 namespace manualtest {
 namespace {
 
-using test_support::FindProgram;
-using test_support::kQuobeProgram;
-using test_support::kSample;
-using test_support::RunProgram;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::WriteFile;
 using Words = std::vector<std::string>;
 
 // Sources the completion ($1) and completes the last of the words that follow.
@@ -37,19 +26,11 @@ _quobe_spi || exit 5
 printf '%s\n' "${COMPREPLY[@]}"
 )sh";
 
-// A VCD whose names are the real sample's and one that the shell must have quoted.
-constexpr const char* kNamesVcd =
-    "$timescale 1 us $end\n$scope module top $end\n"
-    "$var wire 1 ! SCK $end\n$var wire 1 \" CS# $end\n$var wire 1 # D(0) $end\n"
-    "$upscope $end\n$enddefinitions $end\n#0\n0!\n1\"\n0#\n#10\n1!\n";
-
 class BashCompletion : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!FindProgram("bash")) GTEST_SKIP() << "bash is not installed";
-        WriteFile(mDir.File("capture.vcd"), kNamesVcd);
-        WriteFile(mDir.File("spi.settings"), "x\n");
-        WriteFile(mDir.File("sample.raw"), test_support::ReadFile(kSample));
+        WriteCompletionFiles(mDir);
     }
 
     // The completions of the last word, in the order given.

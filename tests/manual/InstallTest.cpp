@@ -1,21 +1,13 @@
 // What `cmake --install` puts in place for man and the shells.
 #include <gtest/gtest.h>
 
-#include "HelpListing.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/Files.h"
-#include "tests/support/Paths.h"
-#include "tests/support/ScratchDir.h"
+#include "ManualTestSupport.h"
 
 namespace manualtest {
 namespace {
 
-using test_support::ReadFile;
-using test_support::RunProgram;
-using test_support::RunResult;
-
-TEST(ManualInstall, PutsTheManPageAndTheCompletionWhereManAndBashLook) {
-    const test_support::ScratchDir prefix;
+TEST(ManualInstall, PutsTheManPageAndTheCompletionsWhereManAndTheShellsLook) {
+    const ScratchDir prefix;
     const RunResult install =
         RunProgram(QUOBE_CMAKE_COMMAND, {"--install", QUOBE_BUILD_DIR, "--prefix", prefix.Path()});
     ASSERT_EQ(install.status, 0) << install.err;
@@ -26,7 +18,7 @@ TEST(ManualInstall, PutsTheManPageAndTheCompletionWhereManAndBashLook) {
               ReadFile(kZshCompletion));
     // The installed program answers the completion's question about a capture's lines.
     const RunResult names =
-        RunProgram(prefix.File("bin/quobe-spi"), {"__line-names", "--", test_support::kSample});
+        RunProgram(prefix.File("bin/quobe-spi"), {"__line-names", "--", kSample});
     EXPECT_EQ(names.status, 0) << names.err;
     EXPECT_EQ(names.out, "MOSI\nMISO\nCLK\nCS\n");
 }

@@ -4,16 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "HelpListing.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/Files.h"
+#include "ManualTestSupport.h"
 
 namespace manualtest {
 namespace {
-
-using test_support::FindProgram;
-using test_support::RunProgram;
-using test_support::RunResult;
 
 // The page as text, one line per paragraph (the lines are long enough never to wrap, so no
 // word is hyphenated), with groff's minus and hyphen signs as the ASCII hyphen.

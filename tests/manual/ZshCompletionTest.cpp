@@ -8,22 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "HelpListing.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/Files.h"
-#include "tests/support/Paths.h"
-#include "tests/support/ScratchDir.h"
+#include "ManualTestSupport.h"
 
 namespace manualtest {
 namespace {
 
-using test_support::FindProgram;
-using test_support::kQuobeProgram;
-using test_support::kSample;
-using test_support::RunProgram;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::WriteFile;
 using Matches = std::set<std::string>;
 
 // Starts zsh without start-up files ($1 holds _quobe-spi), makes compadd also print each
@@ -48,17 +37,11 @@ zpty -d z
 print -r -- "${out//$'\r'/}" | grep -o 'HIT:.*' | cut -c5-
 )zsh";
 
-constexpr const char* kNamesVcd =
-    "$timescale 1 us $end\n$scope module top $end\n"
-    "$var wire 1 ! SCK $end\n$var wire 1 \" CS# $end\n$var wire 1 # D(0) $end\n"
-    "$upscope $end\n$enddefinitions $end\n#0\n0!\n1\"\n0#\n#10\n1!\n";
-
 class ZshCompletion : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!FindProgram("zsh")) GTEST_SKIP() << "zsh is not installed";
-        WriteFile(mDir.File("capture.vcd"), kNamesVcd);
-        WriteFile(mDir.File("spi.settings"), "x\n");
+        WriteCompletionFiles(mDir);
     }
 
     // The matches offered for the last word of `line`, as they would be inserted (quoted

@@ -1,4 +1,4 @@
-#include "HelpListing.h"
+#include "ManualTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,16 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/Paths.h"
 
 namespace manualtest {
 
 namespace {
+
+constexpr const char* kNamesVcd =
+    "$timescale 1 us $end\n$scope module top $end\n"
+    "$var wire 1 ! SCK $end\n$var wire 1 \" CS# $end\n$var wire 1 # D(0) $end\n"
+    "$upscope $end\n$enddefinitions $end\n#0\n0!\n1\"\n0#\n#10\n1!\n";
 
 // "  -o,--output FILE   output file" gives -o and --output.
 void AddOptionWords(const std::string& line, std::vector<std::string>& options) {
@@ -43,6 +49,12 @@ HelpListing ReadHelp(const std::string& command) {
         }
     }
     return listing;
+}
+
+void WriteCompletionFiles(const test_support::ScratchDir& dir) {
+    test_support::WriteFile(dir.File("capture.vcd"), kNamesVcd);
+    test_support::WriteFile(dir.File("spi.settings"), "x\n");
+    test_support::WriteFile(dir.File("sample.raw"), test_support::ReadFile(test_support::kSample));
 }
 
 }  // namespace manualtest
