@@ -37,7 +37,9 @@ TEST_P(AppOutputForm, IntoAMissingDirectoryLeavesNoFile) {
     const std::string target = dir.File("missing/out.txt");
     std::vector<std::string> extra = GetParam();
     extra.insert(extra.end(), {"-o", target});
-    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra)), 1, target + ": No such file or directory"));
+    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra)), 1,
+                          target + ": cannot write in directory " + dir.File("missing") +
+                              ": No such file or directory"));
     EXPECT_TRUE(dir.Entries().empty());
 }
 

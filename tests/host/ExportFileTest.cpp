@@ -113,7 +113,8 @@ TEST_F(ExportFiles, UnopenableTargetIsRecorded) {
         std::string reason;
     };
     const Case cases[] = {
-        {dir.File("missing/out.csv"), "No such file or directory"},
+        {dir.File("missing/out.csv"),
+         "cannot write in directory " + dir.File("missing") + ": No such file or directory"},
         {dir.File("plain/out.csv"), "Not a directory"},
         {dir.File("folder"), "is a directory"},
     };
@@ -138,7 +139,8 @@ TEST_F(ExportFiles, ReadOnlyDirectoryIsRecorded) {
     Export(target, "new\n");
     ::chmod(dir.Path().c_str(), 0755);
     ASSERT_EQ(scope.FileErrors().size(), 1u);
-    EXPECT_EQ(scope.FileErrors()[0], target + ": Permission denied");
+    EXPECT_EQ(scope.FileErrors()[0],
+              target + ": cannot write in directory " + dir.Path() + ": Permission denied");
     EXPECT_EQ(ReadFile(target), "good\n");
     EXPECT_EQ(dir.Entries(), std::set<std::string>{"out.csv"});
 }
