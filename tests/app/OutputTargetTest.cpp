@@ -1,0 +1,292 @@
+// Where quobe-spi's outputs go, run as a user runs it: the capture being read is never
+// replaced, standard output's file and links are written through, modes follow the umask
+// or the replaced file, long names and unwritable directories are handled, and a run that
+// a signal ends leaves no temporary file and the old target as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <thread>
+
+#include "AppTestSupport.h"
+#include "Expectations.h"
+#include "tests/support/CaseName.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch directory holding a copy of the sample capture, in.sr.
+struct Scene {
+    ScratchDir dir;
+    std::string capture = dir.File("in.sr");
+    Scene() { fs::copy_file(kSample, capture); }
+    std::string File(const std::string& name) const { return dir.File(name); }
+};
+
+std::vector<std::string> Decode(const std::string& capture, const std::string& target,
+                                const std::string& command = "decode") {
+    std::vector<std::string> args{command, capture};
+    args.insert(args.end(), kSampleFlags.begin(), kSampleFlags.end());
+    args.insert(args.end(), {"-o", target});
+    return args;
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+bool IsLink(const std::string& path) {
+    return fs::is_symlink(fs::symlink_status(path));
+}
+
+bool HasTemporaryFile(const Scene& scene) {
+    for (const std::string& name : scene.dir.Entries()) {
+        if (name.starts_with(".qs-")) return true;
+    }
+    return false;
+}
+
+// The refusal of an output that is the capture itself: status 2 and the capture intact.
+void ExpectRefusedAsTheCapture(const Scene& scene, const RunResult& result) {
+    EXPECT_TRUE(FailsWith(result, 2, "is the capture being read"));
+    EXPECT_EQ(ReadFile(scene.capture), ReadFile(kSample));
+}
+
+// A directory that this process cannot create files in: root writes into any mode, but
+// not into sysfs.
+std::string UnwritableDirectory(const Scene& scene) {
+    if (::geteuid() == 0) return "/sys";
+    const std::string locked = scene.File("locked");
+    fs::create_directory(locked);
+    ::chmod(locked.c_str(), 0555);
+    return locked;
+}
+
+// A decode that exports for a good while (a long capture read as 1-bit words, written as
+// JSON lines) into an existing file, ended by `signals` once its temporary file exists. The
+// process is stopped while they are sent, so that they all arrive during the export.
+RunResult SignalDuringExport(Scene& scene, const std::vector<int>& signals) {
+    const std::string capture = scene.File("long.sr");
+    const RunResult simulated = RunQuobe({"simulate", "-o", capture, "--samples", "4000000"});
+    EXPECT_TRUE(Succeeds(simulated));
+    const std::string target = scene.File("out.txt");
+    WriteFile(target, "old\n");
+    ChildProcess child(kQuobeProgram, {"decode", capture, "--clock", "CLOCK", "--mosi", "MOSI",
+                                       "--miso", "MISO", "--enable", "ENABLE", "--bits", "1",
+                                       "--json", "-o", target});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!HasTemporaryFile(scene) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    child.Signal(SIGSTOP);
+    EXPECT_TRUE(HasTemporaryFile(scene)) << "the export ended before the signal";
+    for (int signal : signals) {
+        child.Signal(signal);
+        child.Signal(SIGCONT);
+        // Standard signals do not queue: let the first be taken before the next is sent.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return child.Finish();
+}
+
+void ExpectOldTargetAndNoTemporaryFile(const Scene& scene) {
+    EXPECT_EQ(ReadFile(scene.File("out.txt")), "old\n");
+    EXPECT_FALSE(HasTemporaryFile(scene)) << ::testing::PrintToString(scene.dir.Entries());
+    EXPECT_EQ(scene.dir.Entries(), (std::set<std::string>{"in.sr", "long.sr", "out.txt"}));
+}
+
+struct OutputCase {
+    std::string name;
+    // Prepares the scene and runs the program.
+    std::function<RunResult(Scene&)> run;
+    std::function<void(const Scene&, const RunResult&)> check;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<OutputCase> kCases = {
+    // The capture being read, by any name of it.
+    {"CaptureByItsOwnPath", [](Scene& s) { return RunQuobe(Decode(s.capture, s.capture)); },
+     ExpectRefusedAsTheCapture},
+    {"CaptureByAnotherSpelling",
+     [](Scene& s) { return RunQuobe(Decode(s.capture, s.dir.Path() + "/./in.sr")); },
+     ExpectRefusedAsTheCapture},
+    {"CaptureThroughASymbolicLink",
+     [](Scene& s) {
+         fs::create_symlink("in.sr", s.File("link.sr"));
+         return RunQuobe(Decode(s.capture, s.File("link.sr")));
+     },
+     [](const Scene& s, const RunResult& r) {
+         ExpectRefusedAsTheCapture(s, r);
+         EXPECT_TRUE(IsLink(s.File("link.sr")));
+     }},
+    {"CaptureThroughAHardLinkInTheView",
+     [](Scene& s) {
+         fs::create_hard_link(s.capture, s.File("hard.sr"));
+         return RunQuobe(Decode(s.capture, s.File("hard.sr"), "view"));
+     },
+     ExpectRefusedAsTheCapture},
+
+    // Standard output's own file, named as a path: written where the shell left it.
+    {"StandardOutputBehindAppend",
+     [](Scene& s) {
+         WriteFile(s.File("log.txt"), "earlier\n");
+         RunOptions options;
+         options.stdout_path = s.File("log.txt");
+         options.stdout_append = true;
+         return RunQuobe(Decode(s.capture, "/dev/stdout"), options);
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         EXPECT_EQ(ReadFile(s.File("log.txt")), "earlier\n" + ReadFile(kSampleTranscript));
+     }},
+    {"StandardOutputBetweenOtherWriters",
+     [](Scene& s) {
+         std::string line = "{ echo a; '" + kQuobeProgram + "'";
+         for (const std::string& arg : Decode(s.capture, "/dev/stdout")) line += " '" + arg + "'";
+         line += "; echo b; } > '" + s.File("f.txt") + "'";
+         return test_support::RunProgram("/bin/sh", {"-c", line});
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         EXPECT_EQ(ReadFile(s.File("f.txt")), "a\n" + ReadFile(kSampleTranscript) + "b\n");
+     }},
+
+    // Links: followed to the file they lead to, which is replaced or made; the link stays.
+    {"LiveLink",
+     [](Scene& s) {
+         fs::create_directory(s.File("sub"));
+         WriteFile(s.File("sub/real.txt"), "old\n");
+         fs::create_symlink("sub/real.txt", s.File("link.txt"));
+         return RunQuobe(Decode(s.capture, s.File("link.txt")));
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         EXPECT_TRUE(IsLink(s.File("link.txt")));
+         EXPECT_EQ(ReadFile(s.File("sub/real.txt")), ReadFile(kSampleTranscript));
+         EXPECT_EQ(test_support::EntriesOf(s.File("sub")), std::set<std::string>{"real.txt"});
+     }},
+    {"DanglingLink",
+     [](Scene& s) {
+         fs::create_directory(s.File("sub"));
+         fs::create_symlink("sub/made.txt", s.File("link.txt"));
+         return RunQuobe(Decode(s.capture, s.File("link.txt")));
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         EXPECT_TRUE(IsLink(s.File("link.txt")));
+         EXPECT_EQ(ReadFile(s.File("sub/made.txt")), ReadFile(kSampleTranscript));
+     }},
+
+    // Modes: a new file's from the umask, for every kind of output; a replaced file's own.
+    {"NewFilesUnderUmask077",
+     [](Scene& s) {
+         RunOptions options;
+         options.umask = 077;
+         RunResult last = RunQuobe(Decode(s.capture, s.File("new.txt")), options);
+         for (const char* name : {"new.vcd", "new.sr"}) {
+             if (!Succeeds(last)) break;
+             last = RunQuobe({"simulate", "-o", s.File(name), "--samples", "1000"}, options);
+         }
+         if (Succeeds(last)) last = RunQuobe(Decode(s.capture, s.File("new.html"), "view"), options);
+         return last;
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         for (const char* name : {"new.txt", "new.vcd", "new.sr", "new.html"}) {
+             EXPECT_EQ(ModeOf(s.File(name)), 0600u) << name;
+         }
+     }},
+    {"ReplacedFilesKeepTheirMode",
+     [](Scene& s) {
+         RunOptions options;
+         options.umask = 022;
+         RunResult last;
+         for (const char* name : {"old.txt", "old.sr"}) {
+             WriteFile(s.File(name), "old\n");
+             ::chmod(s.File(name).c_str(), 0660);
+         }
+         last = RunQuobe(Decode(s.capture, s.File("old.txt")), options);
+         if (Succeeds(last)) {
+             last = RunQuobe({"simulate", "-o", s.File("old.sr"), "--samples", "1000"}, options);
+         }
+         return last;
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         EXPECT_EQ(ModeOf(s.File("old.txt")), 0660u);
+         EXPECT_EQ(ModeOf(s.File("old.sr")), 0660u);
+         EXPECT_EQ(s.dir.Entries(), (std::set<std::string>{"in.sr", "old.txt", "old.sr"}));
+     }},
+
+    // Names up to the file system's limit; a directory that takes no file.
+    {"NameOfTheFullLength",
+     [](Scene& s) {
+         RunResult last = RunQuobe(Decode(s.capture, s.File(std::string(251, 'n') + ".txt")));
+         if (Succeeds(last)) {
+             last = RunQuobe(
+                 {"simulate", "-o", s.File(std::string(252, 'n') + ".sr"), "--samples", "1000"});
+         }
+         return last;
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         EXPECT_EQ(ReadFile(s.File(std::string(251, 'n') + ".txt")), ReadFile(kSampleTranscript));
+         EXPECT_TRUE(Exists(s.File(std::string(252, 'n') + ".sr")));
+     }},
+    {"UnwritableDirectory",
+     [](Scene& s) { return RunQuobe(Decode(s.capture, UnwritableDirectory(s) + "/out.txt")); },
+     [](const Scene& s, const RunResult& r) {
+         const std::string directory = ::geteuid() == 0 ? "/sys" : s.File("locked");
+         EXPECT_TRUE(FailsWith(r, 1,
+                               directory + "/out.txt: cannot write in directory " + directory +
+                                   ": Permission denied"));
+     }},
+
+    // Signals during a long export of a regular file.
+    {"Terminated", [](Scene& s) { return SignalDuringExport(s, {SIGTERM}); },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_FALSE(r.exited);
+         EXPECT_EQ(r.status, 128 + SIGTERM);
+         ExpectOldTargetAndNoTemporaryFile(s);
+     }},
+    {"HungUp", [](Scene& s) { return SignalDuringExport(s, {SIGHUP}); },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_FALSE(r.exited);
+         EXPECT_EQ(r.status, 128 + SIGHUP);
+         ExpectOldTargetAndNoTemporaryFile(s);
+     }},
+    // The first Ctrl-C cancels the export; a second one that comes before the program has
+    // ended ends it at once. Either way: status 130 and nothing left.
+    {"InterruptedTwice", [](Scene& s) { return SignalDuringExport(s, {SIGINT, SIGINT}); },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_EQ(r.status, 130) << r.err;
+         ExpectOldTargetAndNoTemporaryFile(s);
+     }},
+};
+
+class AppOutputTarget : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(AppOutputTarget, LosesNothing) {
+    Scene scene;
+    const RunResult result = GetParam().run(scene);
+    GetParam().check(scene, result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppOutputTarget, ::testing::ValuesIn(kCases),
+                         test_support::CaseName());
+
+}  // namespace
+}  // namespace apptest
