@@ -72,5 +72,18 @@ INSTANTIATE_TEST_SUITE_P(Forms, AppOutputForm,
                                                        : std::string(test.param[0].substr(2));
                          });
 
+// The other commands' files fail alike on a full device.
+TEST(AppOutputFailure, PagesAndSimulationsOnAFullDeviceFailWithTheReason) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"simulate", "-o", "/dev/full", "--format", "vcd"},
+        {"simulate", "-o", "/dev/full", "--format", "sr"},
+        {"view", kSample, "--clock", "CLK", "--mosi", "MOSI", "-o", "/dev/full"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        EXPECT_TRUE(FailsWith(RunQuobe(args), 1, "/dev/full: ")) << args.front();
+        EXPECT_TRUE(FailsWith(RunQuobe(args), 1, "No space left on device")) << args.front();
+    }
+}
+
 }  // namespace
 }  // namespace apptest

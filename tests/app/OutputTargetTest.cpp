@@ -164,6 +164,34 @@ const std::vector<OutputCase> kCases = {
          EXPECT_EQ(ReadFile(s.File("f.txt")), "a\n" + ReadFile(kSampleTranscript) + "b\n");
      }},
 
+    {"SimulationsToStandardOutputBehindAppend",
+     [](Scene& s) {
+         RunResult last;
+         for (const char* format : {"vcd", "sr"}) {
+             const std::string log = s.File(std::string("log.") + format);
+             WriteFile(log, "earlier\n");
+             RunOptions options;
+             options.stdout_path = log;
+             options.stdout_append = true;
+             last = RunQuobe({"simulate", "-o", "/dev/stdout", "--format", format, "--samples",
+                              "1000"},
+                             options);
+             if (!Succeeds(last)) break;
+         }
+         return last;
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         for (const char* format : {"vcd", "sr"}) {
+             const std::string log = ReadFile(s.File(std::string("log.") + format));
+             ASSERT_TRUE(log.starts_with("earlier\n")) << format;
+             const std::string capture = s.File(std::string("tail.") + format);
+             WriteFile(capture, log.substr(8));
+             const RunResult info = RunQuobe({"info", capture});
+             EXPECT_NE(info.out.find("samples      1000\n"), std::string::npos) << info.err;
+         }
+     }},
+
     // Links: followed to the file they lead to, which is replaced or made; the link stays.
     {"LiveLink",
      [](Scene& s) {
