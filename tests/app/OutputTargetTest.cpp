@@ -72,24 +72,31 @@ std::string UnwritableDirectory(const Scene& scene) {
     return locked;
 }
 
-// A decode that exports for a good while (a long capture read as 1-bit words, written as
-// JSON lines) into an existing file, ended by `signals` once its temporary file exists. The
-// process is stopped while they are sent, so that they all arrive during the export.
-RunResult SignalDuringExport(Scene& scene, const std::vector<int>& signals) {
-    const std::string capture = scene.File("long.sr");
-    const RunResult simulated = RunQuobe({"simulate", "-o", capture, "--samples", "4000000"});
-    EXPECT_TRUE(Succeeds(simulated));
-    const std::string target = scene.File("out.txt");
-    WriteFile(target, "old\n");
-    ChildProcess child(kQuobeProgram, {"decode", capture, "--clock", "CLOCK", "--mosi", "MOSI",
-                                       "--miso", "MISO", "--enable", "ENABLE", "--bits", "1",
-                                       "--json", "-o", target});
+// Whether the archive library is rewriting a session: its own file sits beside the
+// temporary one, in the temporary directory that holds both.
+bool HasArchiveLibraryFile(const Scene& scene) {
+    for (const std::string& name : scene.dir.Entries()) {
+        if (name.starts_with(".qs-") && fs::is_directory(scene.File(name)) &&
+            test_support::EntriesOf(scene.File(name)).size() > 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs `args` until `writing` holds (by default: its temporary file exists), then sends
+// `signals`. The process is stopped while they are sent, so that they all arrive while the
+// file is being written.
+RunResult SignalWhileWriting(Scene& scene, const std::vector<std::string>& args,
+                             const std::vector<int>& signals,
+                             bool (*writing)(const Scene&) = HasTemporaryFile) {
+    ChildProcess child(kQuobeProgram, args);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!HasTemporaryFile(scene) && std::chrono::steady_clock::now() < deadline) {
+    while (!writing(scene) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     child.Signal(SIGSTOP);
-    EXPECT_TRUE(HasTemporaryFile(scene)) << "the export ended before the signal";
+    EXPECT_TRUE(writing(scene)) << "the output was complete before the signal";
     for (int signal : signals) {
         child.Signal(signal);
         child.Signal(SIGCONT);
@@ -97,6 +104,20 @@ RunResult SignalDuringExport(Scene& scene, const std::vector<int>& signals) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return child.Finish();
+}
+
+// A decode that exports for a good while (a long capture read as 1-bit words, written as
+// JSON lines) into an existing file, ended by `signals`.
+RunResult SignalDuringExport(Scene& scene, const std::vector<int>& signals) {
+    const std::string capture = scene.File("long.sr");
+    const RunResult simulated = RunQuobe({"simulate", "-o", capture, "--samples", "4000000"});
+    EXPECT_TRUE(Succeeds(simulated));
+    const std::string target = scene.File("out.txt");
+    WriteFile(target, "old\n");
+    return SignalWhileWriting(scene,
+                              {"decode", capture, "--clock", "CLOCK", "--mosi", "MOSI", "--miso",
+                               "MISO", "--enable", "ENABLE", "--bits", "1", "--json", "-o", target},
+                              signals);
 }
 
 void ExpectOldTargetAndNoTemporaryFile(const Scene& scene) {
@@ -302,6 +323,20 @@ const std::vector<OutputCase> kCases = {
      [](const Scene& s, const RunResult& r) {
          EXPECT_EQ(r.status, 130) << r.err;
          ExpectOldTargetAndNoTemporaryFile(s);
+     }},
+    // A sigrok session is rewritten by the archive library through a file of its own
+    // beside the temporary one: that goes too.
+    {"TerminatedWritingASession",
+     [](Scene& s) {
+         WriteFile(s.File("out.sr"), "old\n");
+         return SignalWhileWriting(
+             s, {"simulate", "-o", s.File("out.sr"), "--samples", "8000000"}, {SIGTERM},
+             HasArchiveLibraryFile);
+     },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_EQ(r.status, 128 + SIGTERM);
+         EXPECT_EQ(ReadFile(s.File("out.sr")), "old\n");
+         EXPECT_EQ(s.dir.Entries(), (std::set<std::string>{"in.sr", "out.sr"}));
      }},
 };
 
