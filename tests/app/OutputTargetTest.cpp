@@ -133,6 +133,25 @@ struct OutputCase {
     std::function<void(const Scene&, const RunResult&)> check;
 };
 
+// A link to sub/real.txt as the target, which exists or not: the file is written, the link
+// stays and nothing else is left in sub/.
+OutputCase LinkCase(const std::string& name, bool target_exists) {
+    return {name,
+            [target_exists](Scene& s) {
+                fs::create_directory(s.File("sub"));
+                if (target_exists) WriteFile(s.File("sub/real.txt"), "old\n");
+                fs::create_symlink("sub/real.txt", s.File("link.txt"));
+                return RunQuobe(Decode(s.capture, s.File("link.txt")));
+            },
+            [](const Scene& s, const RunResult& r) {
+                EXPECT_TRUE(Succeeds(r));
+                EXPECT_TRUE(IsLink(s.File("link.txt")));
+                EXPECT_EQ(ReadFile(s.File("sub/real.txt")), ReadFile(kSampleTranscript));
+                EXPECT_EQ(test_support::EntriesOf(s.File("sub")),
+                          std::set<std::string>{"real.txt"});
+            }};
+}
+
 void PrintTo(const OutputCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -214,30 +233,8 @@ const std::vector<OutputCase> kCases = {
      }},
 
     // Links: followed to the file they lead to, which is replaced or made; the link stays.
-    {"LiveLink",
-     [](Scene& s) {
-         fs::create_directory(s.File("sub"));
-         WriteFile(s.File("sub/real.txt"), "old\n");
-         fs::create_symlink("sub/real.txt", s.File("link.txt"));
-         return RunQuobe(Decode(s.capture, s.File("link.txt")));
-     },
-     [](const Scene& s, const RunResult& r) {
-         EXPECT_TRUE(Succeeds(r));
-         EXPECT_TRUE(IsLink(s.File("link.txt")));
-         EXPECT_EQ(ReadFile(s.File("sub/real.txt")), ReadFile(kSampleTranscript));
-         EXPECT_EQ(test_support::EntriesOf(s.File("sub")), std::set<std::string>{"real.txt"});
-     }},
-    {"DanglingLink",
-     [](Scene& s) {
-         fs::create_directory(s.File("sub"));
-         fs::create_symlink("sub/made.txt", s.File("link.txt"));
-         return RunQuobe(Decode(s.capture, s.File("link.txt")));
-     },
-     [](const Scene& s, const RunResult& r) {
-         EXPECT_TRUE(Succeeds(r));
-         EXPECT_TRUE(IsLink(s.File("link.txt")));
-         EXPECT_EQ(ReadFile(s.File("sub/made.txt")), ReadFile(kSampleTranscript));
-     }},
+    LinkCase("LiveLink", true),
+    LinkCase("DanglingLink", false),
 
     // Modes: a new file's from the umask, for every kind of output; a replaced file's own.
     {"NewFilesUnderUmask077",
