@@ -13,8 +13,8 @@ void RefuseCaptureAsOutput(const std::string& command, const std::string& captur
     struct stat out {};
     if (::stat(output.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return;
     struct stat in {};
-    const int read = capture_path == "-" ? ::fstat(STDIN_FILENO, &in)
-                                         : ::stat(capture_path.c_str(), &in);
+    const int read =
+        capture_path == "-" ? ::fstat(STDIN_FILENO, &in) : ::stat(capture_path.c_str(), &in);
     if (read != 0 || in.st_dev != out.st_dev || in.st_ino != out.st_ino) return;
     const std::string capture = capture_path == "-" ? "standard input" : capture_path;
     ThrowUsage(command + ": -o " + output + " is the capture being read (" + capture +

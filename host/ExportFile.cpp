@@ -1,17 +1,16 @@
 // Export files of AnalyzerHelpers: written through a temporary file beside the target and
 // renamed over it at the end, so that a failed export never replaces a good file. Targets
 // that are not regular files (devices, pipes), "-" and the file that standard output is
-// are written directly (host/OutputTarget.h). Failures are recorded in the thread's diagnostics scope (or on stderr). The
-// temporary file is written by a thread of its own while the export goes on.
+// are written directly (host/OutputTarget.h). Failures are recorded in the thread's
+// diagnostics scope (or on stderr). The temporary file is written by a thread of its own
+// while the export goes on.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -118,13 +117,13 @@ class BackgroundWriter {
 };
 
 struct ExportFile {
-    std::string target;           // the name as given, for messages
-    std::string destination;      // the file that the temporary file replaces
+    std::string target;                              // the name as given, for messages
+    std::string destination;                         // the file that the temporary file replaces
     std::unique_ptr<host::TemporaryFile> temporary;  // null when written directly
-    std::FILE* stream = nullptr;  // a target written directly
+    std::FILE* stream = nullptr;                     // a target written directly
     bool owns_stream = true;
     std::unique_ptr<BackgroundWriter> writer;  // writes the temporary file
-    std::string failure;  // why the export failed, empty while all is well
+    std::string failure;                       // why the export failed, empty while all is well
 };
 
 void Report(const std::string& target, const std::string& reason) {

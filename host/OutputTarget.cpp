@@ -133,10 +133,10 @@ void TemporaryFile::Create(const std::string& directory, bool private_directory,
         const std::string path = directory + "/" + RandomName();
         // Listed before it exists, so that no moment leaves it unlisted.
         const int slot = RegisterTemporaryPath(path, kind);
-        const int made = private_directory ? ::mkdir(path.c_str(), 0700)
-                                           : ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL |
-                                                                      O_CLOEXEC,
-                                                    create_mode);
+        const int made =
+            private_directory
+                ? ::mkdir(path.c_str(), 0700)
+                : ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
         if (made < 0) {
             const int error = errno;
             ReleaseTemporaryPath(slot);

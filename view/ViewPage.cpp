@@ -1,6 +1,5 @@
 #include "view/ViewPage.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -213,9 +213,9 @@ const std::vector<OutputCase> kCases = {
              RunOptions options;
              options.stdout_path = log;
              options.stdout_append = true;
-             last = RunQuobe({"simulate", "-o", "/dev/stdout", "--format", format, "--samples",
-                              "1000"},
-                             options);
+             last = RunQuobe(
+                 {"simulate", "-o", "/dev/stdout", "--format", format, "--samples", "1000"},
+                 options);
              if (!Succeeds(last)) break;
          }
          return last;
@@ -246,7 +246,8 @@ const std::vector<OutputCase> kCases = {
              if (!Succeeds(last)) break;
              last = RunQuobe({"simulate", "-o", s.File(name), "--samples", "1000"}, options);
          }
-         if (Succeeds(last)) last = RunQuobe(Decode(s.capture, s.File("new.html"), "view"), options);
+         if (Succeeds(last))
+             last = RunQuobe(Decode(s.capture, s.File("new.html"), "view"), options);
          return last;
      },
      [](const Scene& s, const RunResult& r) {
@@ -316,7 +317,10 @@ const std::vector<OutputCase> kCases = {
      }},
     // The first Ctrl-C cancels the export; a second one that comes before the program has
     // ended ends it at once. Either way: status 130 and nothing left.
-    {"InterruptedTwice", [](Scene& s) { return SignalDuringExport(s, {SIGINT, SIGINT}); },
+    {"InterruptedTwice",
+     [](Scene& s) {
+         return SignalDuringExport(s, {SIGINT, SIGINT});
+     },
      [](const Scene& s, const RunResult& r) {
          EXPECT_EQ(r.status, 130) << r.err;
          ExpectOldTargetAndNoTemporaryFile(s);
@@ -326,9 +330,8 @@ const std::vector<OutputCase> kCases = {
     {"TerminatedWritingASession",
      [](Scene& s) {
          WriteFile(s.File("out.sr"), "old\n");
-         return SignalWhileWriting(
-             s, {"simulate", "-o", s.File("out.sr"), "--samples", "8000000"}, {SIGTERM},
-             HasArchiveLibraryFile);
+         return SignalWhileWriting(s, {"simulate", "-o", s.File("out.sr"), "--samples", "8000000"},
+                                   {SIGTERM}, HasArchiveLibraryFile);
      },
      [](const Scene& s, const RunResult& r) {
          EXPECT_EQ(r.status, 128 + SIGTERM);

@@ -66,8 +66,8 @@ TEST(AppRunPath, InstalledBinariesSearchOnlyAnchoredDirectories) {
         ExpectOnlyAnchoredEntries(libraries + name);
     }
     // The installed program finds its libraries through them, from any working directory.
-    const RunResult version = test_support::RunProgram(prefix.Path() + "/bin/quobe-spi",
-                                                       {"--version"});
+    const RunResult version =
+        test_support::RunProgram(prefix.Path() + "/bin/quobe-spi", {"--version"});
     EXPECT_EQ(version.status, 0) << version.err;
 }
 
