@@ -71,12 +71,6 @@ std::string RandomName() {
 
 }  // namespace
 
-bool IsSameFile(const std::string& name, int fd) {
-    struct stat named {};
-    struct stat open {};
-    return ::stat(name.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && SameFile(named, open);
-}
-
 OutputTarget ChooseOutputTarget(const std::string& name) {
     OutputTarget target;
     if (name == "-") {

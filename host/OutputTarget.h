@@ -40,9 +40,6 @@ OutputTarget ChooseOutputTarget(const std::string& name);
 // Opens an InPlace target for writing, without truncating it; throws OutputError.
 int OpenInPlace(const OutputTarget& target);
 
-// Whether `name` is the file that `fd` is open on (same device and inode).
-bool IsSameFile(const std::string& name, int fd);
-
 // A temporary file (or, for a writer that makes files of its own beside it, a private
 // directory holding it) in a given directory, with a short name so that a target name up
 // to the file system's limit still works. It is listed for removal on a fatal signal

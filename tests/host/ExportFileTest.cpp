@@ -108,6 +108,7 @@ TEST_F(ExportFiles, SymbolicLinkIsFollowed) {
 TEST_F(ExportFiles, UnopenableTargetIsRecorded) {
     WriteFile(dir.File("plain"), "a file, not a directory");
     std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_symlink("loop", dir.File("loop"));
     struct Case {
         std::string target;
         std::string reason;
@@ -117,6 +118,7 @@ TEST_F(ExportFiles, UnopenableTargetIsRecorded) {
          "cannot write in directory " + dir.File("missing") + ": No such file or directory"},
         {dir.File("plain/out.csv"), "Not a directory"},
         {dir.File("folder"), "is a directory"},
+        {dir.File("loop"), "Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         host::DiagnosticsScope scope(false);
@@ -127,7 +129,7 @@ TEST_F(ExportFiles, UnopenableTargetIsRecorded) {
         ASSERT_EQ(scope.FileErrors().size(), 1u) << c.target;
         EXPECT_EQ(scope.FileErrors()[0], c.target + ": " + c.reason);
     }
-    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"plain", "folder"}));
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"plain", "folder", "loop"}));
     EXPECT_EQ(ReadFile(dir.File("plain")), "a file, not a directory");
 }
 
