@@ -22,7 +22,12 @@ void InstallFatalSignalHandlers() {
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : kFatalSignals) sigaddset(&action.sa_mask, signal);
-    for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
+    for (int signal : kFatalSignals) {
+        // A signal that the parent left ignored (nohup) stays ignored.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 void EndBySignal(int signal) noexcept {

@@ -6,7 +6,7 @@
 
 namespace app {
 
-// Catches SIGTERM and SIGHUP.
+// Catches SIGTERM and SIGHUP, unless they are ignored (as nohup leaves SIGHUP).
 void InstallFatalSignalHandlers();
 
 // Removes the temporary files and ends the program by `signal`; safe in a signal handler.

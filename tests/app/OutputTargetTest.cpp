@@ -84,13 +84,13 @@ bool HasArchiveLibraryFile(const Scene& scene) {
     return false;
 }
 
-// Runs `args` until `writing` holds (by default: its temporary file exists), then sends
-// `signals`. The process is stopped while they are sent, so that they all arrive while the
-// file is being written.
-RunResult SignalWhileWriting(Scene& scene, const std::vector<std::string>& args,
+// Runs `command` (the program, then its arguments) until `writing` holds (by default: its
+// temporary file exists), then sends `signals`. The process is stopped while they are sent,
+// so that they all arrive while the file is being written.
+RunResult SignalWhileWriting(Scene& scene, const std::vector<std::string>& command,
                              const std::vector<int>& signals,
                              bool (*writing)(const Scene&) = HasTemporaryFile) {
-    ChildProcess child(kQuobeProgram, args);
+    ChildProcess child(command.front(), {command.begin() + 1, command.end()});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!writing(scene) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -107,17 +107,19 @@ RunResult SignalWhileWriting(Scene& scene, const std::vector<std::string>& args,
 }
 
 // A decode that exports for a good while (a long capture read as 1-bit words, written as
-// JSON lines) into an existing file, ended by `signals`.
-RunResult SignalDuringExport(Scene& scene, const std::vector<int>& signals) {
+// JSON lines) into an existing file, given `signals`; `nohup`: started with SIGHUP ignored.
+RunResult SignalDuringExport(Scene& scene, const std::vector<int>& signals, bool nohup = false) {
     const std::string capture = scene.File("long.sr");
     const RunResult simulated = RunQuobe({"simulate", "-o", capture, "--samples", "4000000"});
     EXPECT_TRUE(Succeeds(simulated));
     const std::string target = scene.File("out.txt");
     WriteFile(target, "old\n");
-    return SignalWhileWriting(scene,
-                              {"decode", capture, "--clock", "CLOCK", "--mosi", "MOSI", "--miso",
-                               "MISO", "--enable", "ENABLE", "--bits", "1", "--json", "-o", target},
-                              signals);
+    std::vector<std::string> command{kQuobeProgram};
+    if (nohup) command = {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", kQuobeProgram};
+    command.insert(command.end(),
+                   {"decode", capture, "--clock", "CLOCK", "--mosi", "MOSI", "--miso", "MISO",
+                    "--enable", "ENABLE", "--bits", "1", "--json", "-o", target});
+    return SignalWhileWriting(scene, command, signals);
 }
 
 void ExpectOldTargetAndNoTemporaryFile(const Scene& scene) {
@@ -315,6 +317,13 @@ const std::vector<OutputCase> kCases = {
          EXPECT_EQ(r.status, 128 + SIGHUP);
          ExpectOldTargetAndNoTemporaryFile(s);
      }},
+    // A hang-up that the parent left ignored (nohup) stays ignored: the export completes.
+    {"HangUpUnderNohup", [](Scene& s) { return SignalDuringExport(s, {SIGHUP}, true); },
+     [](const Scene& s, const RunResult& r) {
+         EXPECT_TRUE(Succeeds(r));
+         EXPECT_TRUE(ReadFile(s.File("out.txt")).starts_with("{\"index\":0,"));
+         EXPECT_EQ(s.dir.Entries(), (std::set<std::string>{"in.sr", "long.sr", "out.txt"}));
+     }},
     // The first Ctrl-C cancels the export; a second one that comes before the program has
     // ended ends it at once. Either way: status 130 and nothing left.
     {"InterruptedTwice",
@@ -330,8 +339,9 @@ const std::vector<OutputCase> kCases = {
     {"TerminatedWritingASession",
      [](Scene& s) {
          WriteFile(s.File("out.sr"), "old\n");
-         return SignalWhileWriting(s, {"simulate", "-o", s.File("out.sr"), "--samples", "8000000"},
-                                   {SIGTERM}, HasArchiveLibraryFile);
+         return SignalWhileWriting(
+             s, {kQuobeProgram, "simulate", "-o", s.File("out.sr"), "--samples", "8000000"},
+             {SIGTERM}, HasArchiveLibraryFile);
      },
      [](const Scene& s, const RunResult& r) {
          EXPECT_EQ(r.status, 128 + SIGTERM);
