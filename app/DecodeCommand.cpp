@@ -117,8 +117,11 @@ class DecodeCommand : public Command {
                                                 "one table line per frame instead of the export");
         CLI::Option* json =
             mParser->add_flag("--json", mJson, "one JSON object per line and frame");
+        CLI::Option* table = mParser->add_flag(
+            "--table", mTable, "the frames as a CSV table, whatever lines are in use");
         frames->excludes(json);
-        for (CLI::Option* option : {output, base, frames, json}) option->group("Output");
+        table->excludes(frames)->excludes(json);
+        for (CLI::Option* option : {output, base, frames, json, table}) option->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
     }
 
@@ -128,6 +131,7 @@ class DecodeCommand : public Command {
         }
         if (mFrames) mRequest.output.form = OutputForm::Frames;
         if (mJson) mRequest.output.form = OutputForm::Json;
+        if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
         return RunDecode(mRequest, context);
     }
@@ -136,6 +140,7 @@ class DecodeCommand : public Command {
     DecodeRequest mRequest;
     bool mFrames = false;
     bool mJson = false;
+    bool mTable = false;
 };
 
 }  // namespace
@@ -162,7 +167,8 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
     DecodeToEnd(session, input, progress);
 
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
-                              driver.LineInUse("MOSI"), driver.LineInUse("MISO")};
+                              driver.LineInUse("MOSI"), driver.LineInUse("MISO"),
+                              driver.BitsPerWord()};
     AnalyzerResults* results = session.Results();
     if (results == nullptr) ThrowFailure("the analyzer handed the host no results");
     WriteResults(*results, request.output, frames, progress);

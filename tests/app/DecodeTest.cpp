@@ -29,12 +29,12 @@ TEST(AppDecodeJson, GivesEveryFieldOfTheFramesOfTheFixture) {
                                        "--enable", "CS", "--bits", "2", "--json"});
     ASSERT_TRUE(Succeeds(result));
     EXPECT_EQ(result.out,
-              "{\"index\":0,\"start\":110,\"end\":140,\"time\":\"0.00000110\",\"packet\":0,"
-              "\"mosi\":2,\"miso\":null,\"flags\":0}\n"
-              "{\"index\":1,\"start\":150,\"end\":180,\"time\":\"0.00000150\",\"packet\":0,"
-              "\"mosi\":0,\"miso\":null,\"flags\":0}\n"
-              "{\"index\":2,\"start\":310,\"end\":340,\"time\":\"0.00000310\",\"packet\":1,"
-              "\"mosi\":3,\"miso\":null,\"flags\":0}\n");
+              "{\"index\":0,\"start\":110,\"end\":140,\"time\":0.00000110,\"packet\":0,"
+              "\"mosi\":2,\"miso\":null,\"mosi_hex\":\"0x2\",\"miso_hex\":null,\"flags\":0}\n"
+              "{\"index\":1,\"start\":150,\"end\":180,\"time\":0.00000150,\"packet\":0,"
+              "\"mosi\":0,\"miso\":null,\"mosi_hex\":\"0x0\",\"miso_hex\":null,\"flags\":0}\n"
+              "{\"index\":2,\"start\":310,\"end\":340,\"time\":0.00000310,\"packet\":1,"
+              "\"mosi\":3,\"miso\":null,\"mosi_hex\":\"0x3\",\"miso_hex\":null,\"flags\":0}\n");
 }
 
 TEST(AppDecodeJson, ALineNotInUseIsNullAndALineInUseANumber) {
@@ -44,8 +44,8 @@ TEST(AppDecodeJson, ALineNotInUseIsNullAndALineInUseANumber) {
     const std::vector<std::string> lines = Lines(miso_only.out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
-              "{\"index\":0,\"start\":110,\"end\":140,\"time\":\"0.00000110\",\"packet\":0,"
-              "\"mosi\":null,\"miso\":0,\"flags\":0}");
+              "{\"index\":0,\"start\":110,\"end\":140,\"time\":0.00000110,\"packet\":0,"
+              "\"mosi\":null,\"miso\":0,\"mosi_hex\":null,\"miso_hex\":\"0x0\",\"flags\":0}");
 }
 
 TEST(AppDecodeJson, RealCaptureCarriesTheWordOnMosiInEveryFrame) {
@@ -54,7 +54,11 @@ TEST(AppDecodeJson, RealCaptureCarriesTheWordOnMosiInEveryFrame) {
     const std::vector<std::string> lines = Lines(result.out);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
-        EXPECT_NE(line.find("\"mosi\":53,\"miso\":0,\"flags\":0}"), std::string::npos) << line;
+        EXPECT_NE(
+            line.find(
+                "\"mosi\":53,\"miso\":0,\"mosi_hex\":\"0x35\",\"miso_hex\":\"0x00\",\"flags\":0}"),
+            std::string::npos)
+            << line;
     }
 }
 
