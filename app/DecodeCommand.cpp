@@ -73,12 +73,14 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
         ->required();
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
+    AddWindowFlags(command, request.capture.window);
     return command.add_option("--base", request.output.base, base_help)
         ->transform(ChoiceOption(OfferedBasesByName(), "the number base"))
         ->type_name(OfferedBaseNames());
 }
 
 void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress) {
+    input.WaitForFirstSample(progress);
     session.Start();
     while (session.Running()) {
         if (InterruptRequested()) {

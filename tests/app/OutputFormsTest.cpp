@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "Time [s],Start,End,Packet ID,MOSI,MISO,Error\n"
                           "0.000015,15,44,0,,,clock not idle\n"
                           "0.000102,102,132,0,34,,\n"
-                          "0.000202,202,232,1,65,,\n"}),
+                          "0.000202,202,232,1,65,,\n"},
+                      TableCase{"NoFramesStillAHeader", Joined(kBus, {"--from", "@250"}),
+                                "Time [s],Start,End,Packet ID,MOSI,MISO,Error\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CsvField, QuotesOnlyWhatNeedsIt) {
