@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "JsonLines.h"
 #include "app/FrameTable.h"
 
 namespace apptest {
@@ -21,19 +22,6 @@ const std::string kTableWords = kFixtures + "/table-words.vcd";
 const std::string kWideWords = kFixtures + "/wide-words.vcd";
 const std::vector<std::string> kBus{"--clock", "SCK",  "--mosi",   "MOSI",
                                     "--miso",  "MISO", "--enable", "CS"};
-
-std::vector<std::string> Joined(std::vector<std::string> head,
-                                const std::vector<std::string>& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
-// Each line of a run's standard output, parsed.
-std::vector<json> JsonLines(const RunResult& result) {
-    std::vector<json> objects;
-    for (const std::string& line : Lines(result.out)) objects.push_back(json::parse(line));
-    return objects;
-}
 
 std::string Hex(std::uint64_t word, int digits) {
     char text[32];

@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "JsonLines.h"
 
 namespace apptest {
 namespace {
@@ -18,18 +19,6 @@ using nlohmann::json;
 const std::string kWorked = kFixtures + "/worked-example.vcd";
 const std::vector<std::string> kWorkedBus{"--clock", "SCK",    "--mosi", "MOSI",  "--enable",
                                           "CS",      "--bits", "2",      "--json"};
-
-std::vector<std::string> Joined(std::vector<std::string> head,
-                                const std::vector<std::string>& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
-std::vector<json> Frames(const RunResult& result) {
-    std::vector<json> frames;
-    for (const std::string& line : Lines(result.out)) frames.push_back(json::parse(line));
-    return frames;
-}
 
 struct BoundsCase {
     const char* name;
@@ -44,7 +33,8 @@ TEST_P(WindowBounds, DecodeWhatTheAnalyzerSeesThere) {
     const RunResult result = RunQuobe(Joined(Joined({"decode", kWorked}, kWorkedBus), c.window));
     ASSERT_TRUE(Succeeds(result));
     std::vector<std::uint64_t> starts;
-    for (const json& frame : Frames(result)) starts.push_back(frame["start"].get<std::uint64_t>());
+    for (const json& frame : JsonLines(result))
+        starts.push_back(frame["start"].get<std::uint64_t>());
     EXPECT_EQ(starts, c.starts);
 }
 
@@ -76,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowOfARealCapture, GivesTheFullDecodesFramesInIt) {
     const RunResult full = RunQuobe(Joined({"decode", kSample, "--json"}, kSampleFlags));
     ASSERT_TRUE(Succeeds(full));
-    const std::vector<json> frames = Frames(full);
+    const std::vector<json> frames = JsonLines(full);
     ASSERT_FALSE(frames.empty());
     const auto first_start = [&](std::uint64_t packet) {
         for (const json& f : frames) {
@@ -107,7 +97,7 @@ TEST(WindowOfARealCapture, GivesTheFullDecodesFramesInIt) {
             f.erase("index");
             expected.push_back(f);
         }
-        std::vector<json> got = Frames(window);
+        std::vector<json> got = JsonLines(window);
         for (json& f : got) f.erase("index");
         EXPECT_EQ(got, expected) << from << " " << to;
     }
