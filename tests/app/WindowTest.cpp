@@ -111,6 +111,20 @@ TEST(WindowOfARealCapture, KeepsTheTimesOfTheWholeInTheExport) {
     EXPECT_EQ(window.out.find("[0001]"), std::string::npos) << window.out;
 }
 
+// A writer that lives on keeps the pipe open; reading ends once the window's last sample
+// is read, and the decode with it.
+TEST(WindowOfALiveInput, EndsAtTo) {
+    ChildProcess child(kQuobeProgram,
+                       Joined({"decode", "-", "--format", "vcd", "--to", "@350"}, kWorkedBus));
+    child.Write(ReadFile(kWorked));
+    const RunResult result = child.Finish(false);
+    ASSERT_TRUE(Succeeds(result));
+    std::vector<std::uint64_t> starts;
+    for (const json& frame : JsonLines(result))
+        starts.push_back(frame["start"].get<std::uint64_t>());
+    EXPECT_EQ(starts, (std::vector<std::uint64_t>{110, 150, 310}));
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> window;
