@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/CaptureAsOutput.h"
 #include "app/Interrupt.h"
 #include "app/LineResolver.h"
 #include "app/OptionChecks.h"
@@ -139,6 +140,7 @@ class DecodeCommand : public Command {
         if (mJson) mRequest.output.form = OutputForm::Json;
         if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
+        RefuseCaptureAsOutput("decode", mRequest.capture_path, mRequest.output.target);
         return RunDecode(mRequest, context);
     }
 

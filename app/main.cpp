@@ -15,6 +15,7 @@
 #include "app/AppError.h"
 #include "app/Commands.h"
 #include "app/Console.h"
+#include "app/FatalSignals.h"
 #include "app/Interrupt.h"
 #include "app/PluginLoader.h"
 #include "app/UsageMessage.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     // the parent left it.
     std::signal(SIGPIPE, SIG_DFL);
     app::InstallInterruptHandler();
+    app::InstallFatalSignalHandlers();
     try {
         return Main(argc, argv);
     } catch (const app::Interrupted&) {
