@@ -74,11 +74,12 @@ std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source,
     return capture;
 }
 
-// Reads the samples into the capture; the capture's bounds may end reading early.
+// Reads the samples into the capture, or as far as the capture's bounds keep them.
 void ReadInto(CaptureSource& source, host::Capture& capture, const std::atomic<bool>& stop) {
     try {
         source.ReadSamples(capture, stop);
     } catch (const host::LastSampleReached&) {
+        // The capture is finished; what follows in the file is not read.
     }
 }
 
