@@ -56,10 +56,14 @@ std::string LineCountText(U32 count) {
 
 void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
                         const host::Capture& capture) {
+    // Counted from where the capture begins, which a window moves.
+    const U64 first = capture.FirstSample();
+    const U64 done = session.Progress() > first ? session.Progress() - first : 0;
     if (capture.Finished()) {
-        progress.ShowPercent("decoding", session.Progress(), capture.SampleCount());
+        const U64 count = capture.SampleCount();
+        progress.ShowPercent("decoding", done, count > first ? count - first : 0);
     } else {
-        progress.ShowCount("decoding", session.Progress());
+        progress.ShowCount("decoding", done);
     }
 }
 
@@ -74,12 +78,14 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
         ->required();
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
+    AddWindowFlags(command, request.capture.window);
     return command.add_option("--base", request.output.base, base_help)
         ->transform(ChoiceOption(OfferedBasesByName(), "the number base"))
         ->type_name(OfferedBaseNames());
 }
 
 void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress) {
+    input.WaitForFirstSample(progress);
     session.Start();
     while (session.Running()) {
         if (InterruptRequested()) {
@@ -118,8 +124,11 @@ class DecodeCommand : public Command {
                                                 "one table line per frame instead of the export");
         CLI::Option* json =
             mParser->add_flag("--json", mJson, "one JSON object per line and frame");
+        CLI::Option* table = mParser->add_flag(
+            "--table", mTable, "the frames as a CSV table, whatever lines are in use");
         frames->excludes(json);
-        for (CLI::Option* option : {output, base, frames, json}) option->group("Output");
+        table->excludes(frames)->excludes(json);
+        for (CLI::Option* option : {output, base, frames, json, table}) option->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
     }
 
@@ -129,6 +138,7 @@ class DecodeCommand : public Command {
         }
         if (mFrames) mRequest.output.form = OutputForm::Frames;
         if (mJson) mRequest.output.form = OutputForm::Json;
+        if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
         RefuseCaptureAsOutput("decode", mRequest.capture_path, mRequest.output.target);
         return RunDecode(mRequest, context);
@@ -138,6 +148,7 @@ class DecodeCommand : public Command {
     DecodeRequest mRequest;
     bool mFrames = false;
     bool mJson = false;
+    bool mTable = false;
 };
 
 }  // namespace
@@ -164,7 +175,8 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
     DecodeToEnd(session, input, progress);
 
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
-                              driver.LineInUse("MOSI"), driver.LineInUse("MISO")};
+                              driver.LineInUse("MOSI"), driver.LineInUse("MISO"),
+                              driver.BitsPerWord()};
     AnalyzerResults* results = session.Results();
     if (results == nullptr) ThrowFailure("the analyzer handed the host no results");
     WriteResults(*results, request.output, frames, progress);
