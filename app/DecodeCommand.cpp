@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/CaptureAsOutput.h"
 #include "app/DecodeFigures.h"
 #include "app/DecodedCapture.h"
 #include "app/OptionChecks.h"
@@ -48,6 +49,7 @@ void AddCaptureAndLineArguments(CLI::App& command, DecodeRequest& request) {
         ->required();
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
+    AddWindowFlags(command, request.capture.window);
 }
 
 CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help) {
@@ -71,8 +73,11 @@ class DecodeCommand : public Command {
                                                 "one table line per frame instead of the export");
         CLI::Option* json =
             mParser->add_flag("--json", mJson, "one JSON object per line and frame");
+        CLI::Option* table = mParser->add_flag(
+            "--table", mTable, "the frames as a CSV table, whatever lines are in use");
         frames->excludes(json);
-        for (CLI::Option* option : {output, base, frames, json}) option->group("Output");
+        table->excludes(frames)->excludes(json);
+        for (CLI::Option* option : {output, base, frames, json, table}) option->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
     }
 
@@ -82,7 +87,9 @@ class DecodeCommand : public Command {
         }
         if (mFrames) mRequest.output.form = OutputForm::Frames;
         if (mJson) mRequest.output.form = OutputForm::Json;
+        if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
+        RefuseCaptureAsOutput("decode", mRequest.capture_path, mRequest.output.target);
         return RunDecode(mRequest, context);
     }
 
@@ -90,6 +97,7 @@ class DecodeCommand : public Command {
     DecodeRequest mRequest;
     bool mFrames = false;
     bool mJson = false;
+    bool mTable = false;
 };
 
 }  // namespace
@@ -106,7 +114,7 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
     const host::Capture& capture = decoded.Capture();
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
                               decoded.Driver().LineInUse("MOSI"),
-                              decoded.Driver().LineInUse("MISO")};
+                              decoded.Driver().LineInUse("MISO"), decoded.Driver().BitsPerWord()};
     OutputRequest output = request.output;
     output.show_warnings = !context.quiet;
     WriteResults(decoded.Results(), output, frames, progress);

@@ -26,7 +26,8 @@ struct DecodeRequest {
 
 int RunDecode(const DecodeRequest& request, const AppContext& context);
 
-// The arguments that every command decoding a capture shares: the capture and the SPI flags.
+// The arguments that every command decoding a capture shares: the capture, the SPI flags
+// and the window (--from, --to).
 void AddCaptureAndLineArguments(CLI::App& command, DecodeRequest& request);
 // Those, and --base (returned, for grouping).
 CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help);

@@ -8,6 +8,7 @@
 // every kind's line with its count once the capture has ended; from a file, only the latter.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ class DecodeFigures {
     U64 mTaken = 0;
     // First events heard from the figures and not yet told, as lines.
     std::vector<std::string> mFirstEvents;
-    report::BusStats mStats;
+    // Made at the first frames, once the capture's first sample is read.
+    std::optional<report::BusStats> mStats;
 };
 
 }  // namespace app

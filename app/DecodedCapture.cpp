@@ -30,10 +30,14 @@ std::string LineCountText(U32 count) {
 
 void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
                         const host::Capture& capture) {
+    // Counted from where the capture begins, which a window moves.
+    const U64 first = capture.FirstSample();
+    const U64 done = session.Progress() > first ? session.Progress() - first : 0;
     if (capture.Finished()) {
-        progress.ShowPercent("decoding", session.Progress(), capture.SampleCount());
+        const U64 count = capture.SampleCount();
+        progress.ShowPercent("decoding", done, count > first ? count - first : 0);
     } else {
-        progress.ShowCount("decoding", session.Progress());
+        progress.ShowCount("decoding", done);
     }
 }
 
@@ -57,6 +61,7 @@ DecodedCapture::DecodedCapture(const DecodeRequest& request, const AppContext& c
 }
 
 void DecodedCapture::Decode(ProgressLine& progress, const std::function<void()>& poll) {
+    mInput.WaitForFirstSample(progress);
     mSession.Start();
     while (mSession.Running()) {
         if (InterruptRequested()) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/AppError.h"
+#include "app/FrameTable.h"
 #include "app/Interrupt.h"
 #include "app/Progress.h"
 #include "host/AnalyzerHelpers.h"
@@ -64,6 +65,32 @@ void Append(std::string& buffer, void* file) {
     buffer.clear();
 }
 
+std::string FrameLine(AnalyzerResults& results, U64 frame_index, const OutputRequest& request,
+                      const FrameContext& context) {
+    switch (request.form) {
+        case OutputForm::Json:
+            return FrameJson(results, frame_index, context);
+        case OutputForm::Table:
+            return FrameTableRow(results, frame_index, context, request.base);
+        case OutputForm::Export:
+        case OutputForm::Frames:
+            break;
+    }
+    return FrameText(results, frame_index, request.base);
+}
+
+std::string JsonWord(bool used, U64 word) {
+    return used ? std::to_string(word) : "null";
+}
+
+// The word as the plug-in's hexadecimal text for the word width, as a JSON string.
+std::string JsonHexWord(bool used, U64 word, U32 bits) {
+    if (!used) return "null";
+    char text[128];
+    AnalyzerHelpers::GetNumberString(word, Hexadecimal, bits, text, sizeof text);
+    return "\"" + std::string(text) + "\"";
+}
+
 void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
                      const FrameContext& context, ProgressLine& progress) {
     host::DiagnosticsScope scope(request.show_warnings);
@@ -74,14 +101,13 @@ void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
         return;
     }
     const U64 count = results.GetNumFrames();
-    std::string buffer;
+    std::string buffer = request.form == OutputForm::Table ? FrameTableHeader() : std::string();
     for (U64 i = 0; i < count; ++i) {
         if (InterruptRequested()) {
             scope.MarkExportCancelled();
             break;
         }
-        buffer += request.form == OutputForm::Json ? FrameJson(results, i, context)
-                                                   : FrameText(results, i, request.base);
+        buffer += FrameLine(results, i, request, context);
         buffer += '\n';
         if (buffer.size() >= kFlushBytes) Append(buffer, file);
         if (i % kProgressEvery == 0) progress.ShowPercent("writing", i, count);
@@ -90,10 +116,6 @@ void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
     AnalyzerHelpers::EndFile(file);
     progress.Clear();
     Conclude(scope);
-}
-
-std::string JsonWord(bool used, U64 word) {
-    return used ? std::to_string(word) : "null";
 }
 
 }  // namespace
@@ -116,10 +138,13 @@ std::string FrameJson(AnalyzerResults& results, U64 frame_index, const FrameCont
     std::string json = "{\"index\":" + std::to_string(frame_index);
     json += ",\"start\":" + std::to_string(frame.start_sample);
     json += ",\"end\":" + std::to_string(frame.end_sample);
-    json += ",\"time\":\"" + std::string(time) + "\"";
+    // The time text is a JSON number as it stands: digits, a point and an optional "-".
+    json += ",\"time\":" + std::string(time);
     json += ",\"packet\":" + (packet == INVALID_RESULT_INDEX ? "null" : std::to_string(packet));
     json += ",\"mosi\":" + JsonWord(context.mosi_used, frame.data1);
     json += ",\"miso\":" + JsonWord(context.miso_used, frame.data2);
+    json += ",\"mosi_hex\":" + JsonHexWord(context.mosi_used, frame.data1, context.bits_per_word);
+    json += ",\"miso_hex\":" + JsonHexWord(context.miso_used, frame.data2, context.bits_per_word);
     json += ",\"flags\":" + std::to_string(frame.flags) + "}";
     return json;
 }

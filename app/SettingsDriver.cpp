@@ -44,6 +44,7 @@ constexpr std::array<ListInfo, 5> kLists{{
     {"clock phase", "--cpha", &DialogChoice::data_valid_edge},
     {"enable polarity", "--enable-active-high", &DialogChoice::enable_active_level},
 }};
+constexpr std::size_t kWordWidthList = 1;
 
 std::string NumberText(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18) {
@@ -279,12 +280,17 @@ report::BusSetup SettingsDriver::Bus() const {
     bus.clock = line(2).value_or(0);
     bus.enable = line(3);
     // The width that decoding uses: the nearest one from 1 to 64.
-    bus.bits = static_cast<U32>(std::clamp(number(1), static_cast<double>(kMinBitsPerWord),
-                                           static_cast<double>(kMaxBitsPerWord)));
+    bus.bits =
+        static_cast<U32>(std::clamp(number(kWordWidthList), static_cast<double>(kMinBitsPerWord),
+                                    static_cast<double>(kMaxBitsPerWord)));
     bus.clock_idle = number(2) != 0 ? BIT_HIGH : BIT_LOW;
     bus.trailing_edge = number(3) != 0;
     bus.enable_active = number(4) != 0 ? BIT_HIGH : BIT_LOW;
     return bus;
+}
+
+U32 SettingsDriver::BitsPerWord() const {
+    return static_cast<U32>(mLists[kWordWidthList]->GetNumber());
 }
 
 std::string SettingsDriver::LabelOf(const Channel& channel) const {

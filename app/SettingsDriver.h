@@ -69,6 +69,8 @@ class SettingsDriver {
     bool LineInUse(const std::string& label) const;
     // The lines and mode that the dialog holds now, for the host's figures of the decode.
     report::BusSetup Bus() const;
+    // The word width that the controls hold, in bits.
+    U32 BitsPerWord() const;
     // The label under which the plug-in registered `channel`, or "" when it did not.
     std::string LabelOf(const Channel& channel) const;
 

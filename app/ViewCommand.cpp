@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/AppError.h"
+#include "app/CaptureAsOutput.h"
 #include "app/Commands.h"
 #include "app/DecodeCommand.h"
 #include "app/DecodeFigures.h"
@@ -82,6 +83,7 @@ class ViewCommand : public Command {
             ThrowUsage("view: give the clock line with --clock CH (or --settings)");
         }
         if (mRequest.output.target.empty()) ThrowUsage("view: -o needs a file name");
+        RefuseCaptureAsOutput("view", mRequest.capture_path, mRequest.output.target);
         return RunView(mRequest, context);
     }
 

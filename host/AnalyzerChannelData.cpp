@@ -14,6 +14,7 @@ AnalyzerChannelData::AnalyzerChannelData(const host::Capture& capture, U32 line,
       mEdges(capture.Edges(line)),
       mLine(line),
       mStop(stop),
+      mSample(capture.FirstSample()),
       mLevel(capture.InitialLevel(line)),
       mReader(mEdges) {}
 

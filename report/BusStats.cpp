@@ -23,7 +23,9 @@ BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener
       mListener(std::move(listener)),
       mClock(capture.Edges(setup.clock)),
       mClockLevel(capture.InitialLevel(setup.clock)),
-      mSamplingLevel(setup.trailing_edge ? setup.clock_idle : Invert(setup.clock_idle)) {
+      mSamplingLevel(setup.trailing_edge ? setup.clock_idle : Invert(setup.clock_idle)),
+      mFirst(capture.FirstSample()),
+      mPeriodStart(mFirst) {
     if (mSetup.enable) {
         mEnable.emplace(capture.Edges(*mSetup.enable));
         mEnableActive = capture.InitialLevel(*mSetup.enable) == mSetup.enable_active;
@@ -60,8 +62,9 @@ void BusStats::EndOfCapture() {
     mEnded = true;
     mInDataFrame = false;
     WalkThrough(std::numeric_limits<U64>::max());
-    mSampleCount = mCapture.SampleCount();
-    if (mEnableActive && mSampleCount > mPeriodStart) mBusy += mSampleCount - mPeriodStart;
+    mSampleCount = mCapture.SampleCount() - mFirst;
+    const U64 end = mCapture.SampleCount();
+    if (mEnableActive && end > mPeriodStart) mBusy += end - mPeriodStart;
 }
 
 void BusStats::WalkThrough(U64 sample) {
@@ -117,7 +120,7 @@ void BusStats::OnClockEdge(U64 sample) {
     if (mEnableActive && mInStartPeriod) {
         if (sampling && ++mStartSamplingEdges == mSetup.bits) {
             mStartPeriod.emplace();
-            Notify(BusEvent::StartInsidePeriod, 0);
+            Notify(BusEvent::StartInsidePeriod, mFirst);
         }
         if (mStartPeriod) mStartPeriod->sampling_edges = mStartSamplingEdges;
     } else if (mEnableActive) {

@@ -64,7 +64,8 @@ class BusStats {
   public:
     using Listener = std::function<void(BusEvent event, U64 sample)>;
 
-    // `capture` must outlive this object.
+    // `capture` must outlive this object, and its first sample must be read (the lines'
+    // levels there are final).
     BusStats(const host::Capture& capture, const BusSetup& setup, Listener listener = {});
 
     void AddFrame(const Frame& frame);
@@ -89,6 +90,8 @@ class BusStats {
     const Histogram& EnablePeriods() const { return mPeriods; }
     // Samples with ENABLE active; without ENABLE, samples covered by data frames.
     U64 BusySamples() const { return mBusy; }
+    // The samples decoded: from the capture's first sample (a window's start) to its end.
+    U64 FirstSample() const { return mFirst; }
     U64 SampleCount() const { return mSampleCount; }
 
   private:
@@ -117,7 +120,8 @@ class BusStats {
     bool mBeganActive = false;
     bool mInStartPeriod = false;
     U64 mStartSamplingEdges = 0;
-    U64 mPeriodStart = 0;
+    U64 mFirst;
+    U64 mPeriodStart;
 
     Frame mFrame{};  // the frame being walked through
     bool mInDataFrame = false;

@@ -84,7 +84,7 @@ SummaryFigures SummarizeBus(const BusStats& stats, const SummaryContext& context
     if (f.error_frames > 0) f.first_error_frame = stats.SkippedPeriods().first;
     f.skipped_periods = f.error_frames + (stats.StartInside() ? 1 : 0);
     if (stats.StartInside()) {
-        f.first_skipped_period = 0;
+        f.first_skipped_period = stats.FirstSample();
     } else {
         f.first_skipped_period = f.first_error_frame;
     }

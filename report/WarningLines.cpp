@@ -12,11 +12,18 @@ std::string Counted(U64 count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string StartPeriodLine(const StartPeriod& period, U32 bits, U64 trigger, U32 rate) {
-    std::string line = "the capture begins inside an ENABLE period, which is not decoded (" +
-                       Counted(period.sampling_edges, "sampling edge", "sampling edges") +
-                       ", up to " + Counted(period.sampling_edges / bits, "word", "words") +
-                       "); ENABLE stays active ";
+// A window (--from) is a capture that begins later, and is named so.
+std::string Beginning(const BusStats& stats) {
+    return stats.FirstSample() > 0 ? "the window" : "the capture";
+}
+
+std::string StartPeriodLine(const BusStats& stats, U64 trigger, U32 rate) {
+    const StartPeriod& period = *stats.StartInside();
+    const U32 bits = stats.Setup().bits;
+    std::string line =
+        Beginning(stats) + " begins inside an ENABLE period, which is not decoded (" +
+        Counted(period.sampling_edges, "sampling edge", "sampling edges") + ", up to " +
+        Counted(period.sampling_edges / bits, "word", "words") + "); ENABLE stays active ";
     line += period.ends_at ? "until " + SampleTimeText(*period.ends_at, trigger, rate)
                            : std::string("to the end of the capture");
     return line;
@@ -38,9 +45,9 @@ std::string NothingLine(const BusStats& stats) {
             return "the clock line has no edges (check --clock)";
         case NothingCause::EnableNeverActive:
             return stats.BeganActive()
-                       ? "ENABLE never becomes active after the period that the capture begins "
-                         "in"
-                       : "ENABLE never becomes active (check --enable)";
+                       ? "ENABLE never becomes active after the period that " + Beginning(stats) +
+                             " begins in"
+                       : std::string("ENABLE never becomes active (check --enable)");
         case NothingCause::EveryPeriodSkipped:
             return "every ENABLE period began with the clock away from its idle level (check "
                    "--cpol and --clock)";
@@ -61,8 +68,7 @@ std::string NothingLine(const BusStats& stats) {
 std::vector<std::string> WarningLines(const BusStats& stats, U64 trigger_sample, U32 sample_rate) {
     std::vector<std::string> lines;
     if (stats.StartInside()) {
-        lines.push_back(
-            StartPeriodLine(*stats.StartInside(), stats.Setup().bits, trigger_sample, sample_rate));
+        lines.push_back(StartPeriodLine(stats, trigger_sample, sample_rate));
     }
     if (stats.SkippedPeriods().count > 0) {
         lines.push_back(SkippedLine(stats.SkippedPeriods(), trigger_sample, sample_rate));
@@ -75,8 +81,8 @@ std::vector<std::string> WarningLines(const BusStats& stats, U64 trigger_sample,
 std::string FirstEventLine(BusEvent event, U64 sample, U64 trigger_sample, U32 sample_rate) {
     switch (event) {
         case BusEvent::StartInsidePeriod:
-            return "the capture begins inside an ENABLE period, which is not decoded (more at "
-                   "the end)";
+            return std::string(sample > 0 ? "the window" : "the capture") +
+                   " begins inside an ENABLE period, which is not decoded (more at the end)";
         case BusEvent::SkippedPeriod:
             return "an ENABLE period was skipped at " +
                    SampleTimeText(sample, trigger_sample, sample_rate) +
