@@ -96,6 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Without ENABLE nothing frames the traffic, and nothing is skipped.
         WarningCase{"CleanWithoutEnable", kModeZero, {"--clock", "CLK", "--mosi", "MOSI"}, {}},
         WarningCase{"SampleWithItsSkippedPeriod", kSample, kSampleFlags, {kSampleSkip}},
+        // A window is a capture that begins at --from: ENABLE active there (even on the
+        // sample where it falls) skips that period, as the analyzer does.
+        WarningCase{
+            "WindowBeginsWhereEnableFalls",
+            kWorked,
+            {"--clock", "SCK", "--mosi", "MOSI", "--enable", "CS", "--bits", "2", "--from", "@100"},
+            {"the window begins inside an ENABLE period, which is not decoded (4 sampling "
+             "edges, up to 2 words); ENABLE stays active until 0.00000190 s"}},
+        WarningCase{
+            "WindowBeginsBeforeEnableFalls",
+            kWorked,
+            {"--clock", "SCK", "--mosi", "MOSI", "--enable", "CS", "--bits", "2", "--from", "@95"},
+            {}},
         WarningCase{"BeginsInsideAPeriodAndSkipsOne",
                     kBus,
                     kBusFlags,
