@@ -72,9 +72,7 @@ void ParallelBytes::ReadSource(size_t index) {
         piece.resize(filled);
         if (filled > 0) {
             std::unique_lock<std::mutex> lock(mMutex);
-            mChanged.wait(lock, [&] {
-                return mStop || index == mCurrent || slot.pieces.size() < mLimits.pieces_ahead;
-            });
+            mChanged.wait(lock, [&] { return mStop || slot.pieces.size() < mLimits.pieces_ahead; });
             if (mStop) return;
             slot.pieces.push_back(std::move(piece));
             lock.unlock();
