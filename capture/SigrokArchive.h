@@ -1,11 +1,6 @@
 // The zip archive of a sigrok session, opened once: its `metadata` entry and its sample
-// chunks `logic-1-1`, `logic-1-2`, ... (numeric order), or one `logic-1`.
-//
-// libzip wants one archive handle used by one thread at a time, so every call into it is
-// made under one lock and is short: a chunk's compressed bytes are read under the lock and
-// inflated outside it (ChunkInflater), so that chunks inflate in parallel on the threads
-// that read them. Entries of another compression method, or encrypted ones, are inflated
-// by libzip under the lock.
+// chunks `logic-1-1`, `logic-1-2`, ... (numeric order), or one `logic-1`. Runs of chunks
+// are read (inflated) on any thread, several at once (ChunkRun).
 #pragma once
 
 #include <memory>
@@ -13,7 +8,7 @@
 #include <vector>
 
 #include "capture/BinarySource.h"
-#include "host/AnalyzerTypes.h"
+#include "capture/ZipHandle.h"
 
 namespace capture {
 
@@ -23,9 +18,6 @@ class SigrokArchive {
   public:
     // Takes the file's descriptor (the file must be a regular file). Throws CaptureError.
     explicit SigrokArchive(InputFile& file);
-    ~SigrokArchive();
-    SigrokArchive(const SigrokArchive&) = delete;
-    SigrokArchive& operator=(const SigrokArchive&) = delete;
 
     // The `metadata` entry (at most 1 MiB).
     std::string ReadMetadata() const;
@@ -37,24 +29,13 @@ class SigrokArchive {
     // The size the archive claims for a chunk once inflated: a hint, never trusted.
     U64 ClaimedSize(size_t chunk) const { return mChunks[chunk].size; }
 
-    // The inflated bytes of a chunk, to be read on any thread, several chunks at once. The
-    // source keeps the archive's handle alive.
-    std::unique_ptr<ByteSource> OpenChunk(size_t chunk) const;
-
-    struct Handle;  // the libzip handle and its lock
+    // The inflated bytes of chunks [first, end), one after another. The source keeps the
+    // archive's handle alive.
+    std::unique_ptr<ByteSource> OpenChunks(size_t first, size_t end) const;
 
   private:
-    struct Chunk {
-        U64 index;
-        std::string name;
-        U64 size = 0;
-        U32 crc = 0;
-        U16 method = 0;
-        bool encrypted = false;
-    };
-
-    std::shared_ptr<Handle> mHandle;
-    std::vector<Chunk> mChunks;
+    std::shared_ptr<const ZipHandle> mZip;
+    std::vector<ZipHandle::Entry> mChunks;
 };
 
 }  // namespace capture

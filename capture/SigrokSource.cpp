@@ -1,13 +1,14 @@
 // sigrok sessions: a zip archive holding `metadata` and the samples in numbered chunks
 // `logic-1-1`, `logic-1-2`, ... (numeric order), or in one `logic-1`. The chunks are
-// inflated as streams, whatever sizes the archive claims for them, several at once.
+// inflated as streams, whatever sizes the archive claims for them, and inflated and
+// scanned several at once.
 #include <algorithm>
 #include <memory>
 #include <thread>
 
-#include "capture/BinarySource.h"
+#include "capture/ChunkedSource.h"
 #include "capture/InputFile.h"
-#include "capture/ParallelBytes.h"
+#include "capture/ParallelScan.h"
 #include "capture/SampleFormat.h"
 #include "capture/SigrokArchive.h"
 #include "capture/SigrokMetadata.h"
@@ -16,8 +17,10 @@ namespace capture {
 
 namespace {
 
-// Chunks inflated at once: beyond four, decoding rather than inflating sets the pace.
-constexpr unsigned kMaxChunkThreads = 4;
+// Threads that inflate chunks, and that scan them: enough that reading keeps ahead of
+// decoding, few enough to leave the machine to the decoder and the export.
+constexpr unsigned kMaxReaders = 4;
+constexpr unsigned kMaxScanners = 2;
 
 }  // namespace
 
@@ -30,16 +33,20 @@ std::unique_ptr<CaptureSource> OpenSigrok(const std::string& path, const ReadOpt
     if (options.unitsize && warnings)
         warnings("the unitsize option is ignored: the metadata gives it");
     archive->FindChunks(meta.capture_file);
-    // The chunks are inflated on threads of their own, while the samples before them are
-    // scanned and decoded.
-    ParallelBytes::Limits limits;
-    limits.window = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxChunkThreads);
-    auto bytes = std::make_unique<ParallelBytes>(
-        archive->ChunkCount(), [archive](size_t index) { return archive->OpenChunk(index); },
-        limits);
-    return std::make_unique<BinarySource>(std::move(bytes),
-                                          options.rate.value_or(*meta.sample_rate), meta.unitsize,
-                                          std::move(meta.probes), warnings);
+
+    std::vector<U64> sizes(archive->ChunkCount());
+    for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = archive->ClaimedSize(i);
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    ParallelScan::Limits limits;
+    limits.readers = std::clamp(cores / 2, 1u, kMaxReaders);
+    limits.scanners = std::clamp(cores / 4, 1u, kMaxScanners);
+    TransitionFinder finder(meta.unitsize, BitLines(meta.unitsize, meta.probes));
+    auto scan = std::make_unique<ParallelScan>(
+        sizes, [archive](size_t first, size_t end) { return archive->OpenChunks(first, end); },
+        finder, limits);
+    return std::make_unique<ChunkedSource>(std::move(scan), std::move(finder),
+                                           options.rate.value_or(*meta.sample_rate),
+                                           std::move(meta.probes), warnings);
 }
 
 }  // namespace capture
