@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/AppError.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/SimulationChannelDescriptor.h"
 
 namespace app {

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "capture/SampleFormat.h"
+#include "host/WideInt.h"
 
 namespace capture {
 
 namespace {
-
-__extension__ typedef unsigned __int128 U128;
 
 std::string Pad(const std::string& text, size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');

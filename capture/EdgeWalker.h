@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/Capture.h"
+#include "host/EdgeStore.h"
 
 namespace capture {
 

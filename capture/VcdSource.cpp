@@ -12,12 +12,11 @@
 #include "capture/SampleFormat.h"
 #include "capture/VcdHeader.h"
 #include "capture/VcdTokenizer.h"
+#include "host/WideInt.h"
 
 namespace capture {
 
 namespace {
-
-__extension__ typedef unsigned __int128 U128;
 
 constexpr U64 kPowersOfTen[] = {1,
                                 10,

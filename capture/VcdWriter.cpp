@@ -17,12 +17,11 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureWriter.h"
 #include "capture/EdgeWalker.h"
+#include "host/WideInt.h"
 
 namespace capture {
 
 namespace {
-
-__extension__ typedef unsigned __int128 U128;
 
 constexpr U32 kFinestExponent = 15;  // fs
 constexpr const char* kScope = "capture";

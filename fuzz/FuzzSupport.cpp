@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/EdgeStore.h"
+
 namespace fuzz {
 
 MemoryFile::MemoryFile(const U8* data, size_t size) {

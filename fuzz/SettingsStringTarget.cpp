@@ -8,7 +8,7 @@
 #include "fuzz/DecodeChecks.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Targets.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/HostDiagnostics.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "host/Capture.h"
+#include "host/EdgeStore.h"
 #include "host/WorkerExit.h"
 
 using host::WorkerExit;
@@ -16,11 +17,31 @@ AnalyzerChannelData::AnalyzerChannelData(const host::Capture& capture, U32 line,
       mLevel(capture.InitialLevel(line)),
       mReader(mEdges) {}
 
-void AnalyzerChannelData::EndOfData() const {
+void AnalyzerChannelData::ThrowIfStopped() const {
     if (mStop != nullptr && mStop->load(std::memory_order_acquire)) {
         throw WorkerExit{WorkerExit::Reason::Stopped};
     }
+}
+
+void AnalyzerChannelData::EndOfData() const {
+    ThrowIfStopped();
     throw WorkerExit{WorkerExit::Reason::EndOfData};
+}
+
+template <typename Ready>
+bool AnalyzerChannelData::WaitUntil(Ready ready) {
+    for (;;) {
+        // Finished is read first: once finished, the counts read after it are final. The
+        // writer publishes transitions before it declares their samples read, so every
+        // transition inside the samples read is among those published.
+        const bool finished = mCapture.Finished();
+        mKnownSamples = mCapture.KnownSamples();
+        mPublished = mEdges.Published();
+        if (ready()) return true;
+        if (finished) return false;
+        ThrowIfStopped();
+        mCapture.WaitForMore(mLine, mPublished, mKnownSamples, mStop);
+    }
 }
 
 U64 AnalyzerChannelData::SkipGroupsThrough(U64 sample) {
@@ -58,35 +79,13 @@ U64 AnalyzerChannelData::SkipGroupsThrough(U64 sample) {
 }
 
 bool AnalyzerChannelData::EnsureEdge(U64 index) {
-    for (;;) {
-        if (index < mPublished) return true;
-        // Finished is read before the published count: once finished, the count is final.
-        const bool finished = mCapture.Finished();
-        mPublished = mEdges.Published();
-        if (index < mPublished) return true;
-        if (finished) return false;
-        if (mStop != nullptr && mStop->load(std::memory_order_acquire)) {
-            throw WorkerExit{WorkerExit::Reason::Stopped};
-        }
-        mCapture.WaitForMore(mLine, mPublished, mCapture.KnownSamples(), mStop);
-    }
+    if (index < mPublished) return true;
+    return WaitUntil([&] { return index < mPublished; });
 }
 
 bool AnalyzerChannelData::EnsureSample(U64 sample) {
     if (sample < mKnownSamples) return true;
-    for (;;) {
-        const bool finished = mCapture.Finished();
-        // The writer publishes transitions before it declares their samples read.
-        const U64 known = mCapture.KnownSamples();
-        mPublished = mEdges.Published();
-        mKnownSamples = known;
-        if (known > sample) return true;
-        if (finished) return false;
-        if (mStop != nullptr && mStop->load(std::memory_order_acquire)) {
-            throw WorkerExit{WorkerExit::Reason::Stopped};
-        }
-        mCapture.WaitForMore(mLine, mPublished, known, mStop);
-    }
+    return WaitUntil([&] { return sample < mKnownSamples; });
 }
 
 void AnalyzerChannelData::NeedNextEdge() {
@@ -126,17 +125,9 @@ U32 AnalyzerChannelData::AdvancePastTransitions(U64 sample) {
 }
 
 bool AnalyzerChannelData::WouldTransitionSlow(U64 sample) {
-    for (;;) {
-        if (LoadNextEdge()) return mNextSample <= sample;
-        const bool finished = mCapture.Finished();
-        const U64 known = mCapture.KnownSamples();
-        mPublished = mEdges.Published();
-        if (mNextEdge < mPublished) continue;
-        // No transition is known after the cursor: none up to `sample` if that far is read.
-        if (known > sample || finished) return false;
-        if (mStop != nullptr && mStop->load(std::memory_order_acquire)) {
-            throw WorkerExit{WorkerExit::Reason::Stopped};
-        }
-        mCapture.WaitForMore(mLine, mPublished, known, mStop);
-    }
+    if (LoadNextEdge()) return mNextSample <= sample;
+    // Either the next transition is published, or, when none is, there is none up to
+    // `sample` once that far is read or the capture is finished.
+    WaitUntil([&] { return mNextEdge < mPublished || sample < mKnownSamples; });
+    return LoadNextEdge() && mNextSample <= sample;
 }

@@ -10,6 +10,7 @@
 
 #include "host/AnalyzerTypes.h"
 #include "host/Capture.h"
+#include "host/EdgeStore.h"
 
 class AnalyzerChannelData {
   public:
@@ -80,6 +81,12 @@ class AnalyzerChannelData {
     // Passes whole groups of transitions that lie at or before `sample`, from a cursor at
     // the start of a group; returns how many it passed.
     U64 SkipGroupsThrough(U64 sample);
+    // Takes the capture's counts afresh until `ready()` holds, waiting for the writer in
+    // between; false when the capture is finished without it. Throws when the worker is
+    // asked to stop.
+    template <typename Ready>
+    bool WaitUntil(Ready ready);
+    void ThrowIfStopped() const;
     [[noreturn]] void EndOfData() const;
 
     const host::Capture& mCapture;

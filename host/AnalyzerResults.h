@@ -1,5 +1,6 @@
-// Base of an analyzer's results object: the host's store of frames, packets and markers
-// that the worker adds, and the texts that the plug-in builds for them on request.
+// Base of an analyzer's results object: the plug-in's way into the host's store of frames,
+// packets and markers that the worker adds (ResultsStore.h), and the texts that the
+// plug-in builds for them on request.
 //
 // The worker adds frames, markers and packets; readers on other threads see what the
 // worker has committed (CommitResults). Packet ids are dense from 0 and given only to
@@ -14,7 +15,7 @@
 #include "host/AnalyzerTypes.h"
 
 namespace host {
-struct ResultsStore;
+class ResultsStore;
 }
 
 class AnalyzerResults {

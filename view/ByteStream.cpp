@@ -1,18 +1,15 @@
 #include "view/ByteStream.h"
 
+#include "host/Varint.h"
+
 namespace view {
 
 void ByteStream::PutVarint(U64 value) {
-    while (value >= 0x80) {
-        mBytes.push_back(static_cast<char>((value & 0x7F) | 0x80));
-        value >>= 7;
-    }
-    mBytes.push_back(static_cast<char>(value));
+    host::PutVarint(value, [this](U8 byte) { mBytes.push_back(static_cast<char>(byte)); });
 }
 
 void ByteStream::PutSigned(S64 value) {
-    const U64 bits = static_cast<U64>(value);
-    PutVarint((bits << 1) ^ (value < 0 ? ~U64{0} : U64{0}));
+    PutVarint(host::ZigZag(value));
 }
 
 std::string Base64(std::string_view bytes) {

@@ -1,6 +1,6 @@
-// The binary form of the page's bulk data: unsigned LEB128 varints (7 bits a byte, low
-// bits first, high bit set on every byte but the last), zig-zag for signed steps, and
-// base64 to carry the bytes inside the HTML text. The page's script reads them back.
+// The binary form of the page's bulk data: the host's varints and zig-zag for signed steps
+// (host/Varint.h: LEB128, 7 bits a byte, low bits first), and base64 to carry the bytes
+// inside the HTML text. The page's script reads them back.
 //   PutVarint(300) -> AC 02;  PutSigned(-3) -> 05;  Base64("view") -> "dmlldw=="
 #pragma once
 

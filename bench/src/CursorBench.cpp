@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "host/CaptureBuilder.h"
+
 namespace sample {
 
 namespace {

@@ -5,13 +5,11 @@
 #include <filesystem>
 #include <ostream>
 
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
-
-const std::string kCapture = kCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
 
 RunResult Decode(const std::string& capture,
                  std::vector<std::string> lines = {"--clock", "CLK", "--mosi", "MOSI"}) {
@@ -21,20 +19,21 @@ RunResult Decode(const std::string& capture,
 }
 
 TEST(AppCaptureLines, AnUnknownNameIsAUsageErrorListingTheLines) {
-    EXPECT_TRUE(FailsWith(Decode(kCapture, {"--clock", "SCLK", "--mosi", "MOSI"}), 2,
-                          kCapture + ": no line \"SCLK\" for --clock; the capture's lines are: 0, "
-                                     "1, MOSI, MISO, CLK, CS#, 6, 7"));
+    EXPECT_TRUE(FailsWith(Decode(kRealSession, {"--clock", "SCLK", "--mosi", "MOSI"}), 2,
+                          kRealSession +
+                              ": no line \"SCLK\" for --clock; the capture's lines are: 0, "
+                              "1, MOSI, MISO, CLK, CS#, 6, 7"));
 }
 
 TEST(AppCaptureLines, AnIndexPastTheLastLineIsAUsageError) {
-    EXPECT_TRUE(FailsWith(Decode(kCapture, {"--clock", "CLK", "--miso", "8"}), 2,
+    EXPECT_TRUE(FailsWith(Decode(kRealSession, {"--clock", "CLK", "--miso", "8"}), 2,
                           "no line \"8\" for --miso"));
 }
 
 TEST(AppCaptureFile, MissingOrADirectoryIsAnInputFailure) {
     EXPECT_TRUE(FailsWith(Decode("/nonexistent/spi.sr"), 1,
                           "/nonexistent/spi.sr: cannot open: No such file or directory"));
-    TempDir dir;
+    ScratchDir dir;
     EXPECT_TRUE(FailsWith(Decode(dir.Path()), 1, dir.Path() + ": "));
     EXPECT_TRUE(FailsWith(RunQuobe({"info", "/nonexistent/spi.vcd"}), 1, "/nonexistent/spi.vcd: "));
 }
@@ -54,10 +53,10 @@ void PrintTo(const MalformedCase& c, std::ostream* os) {
 class AppMalformedCapture : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(AppMalformedCapture, IsRefusedWithStatus2AndLeavesNoOutput) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = dir.File(GetParam().file_name);
     if (GetParam().cut_real_capture) {
-        const std::string whole = ReadFile(kCapture);
+        const std::string whole = ReadFile(kRealSession);
         WriteFile(path, whole.substr(0, whole.size() / 2));
     } else {
         WriteFile(path, GetParam().content);
@@ -79,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AppCaptureFile, RawSamplesNeedARate) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = dir.File("samples.bin");
     WriteFile(path, std::string("\x01\x03\x02\x00", 4));
     EXPECT_TRUE(FailsWith(RunQuobe({"decode", path, "--format", "raw", "--unitsize", "1", "--clock",
@@ -88,7 +87,7 @@ TEST(AppCaptureFile, RawSamplesNeedARate) {
 }
 
 TEST(AppCaptureFile, AWarningNamesTheFileAndDecodingGoesOn) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = dir.File("unknown-states.vcd");
     std::string capture = ReadFile(kFixtures + "/worked-example.vcd");
     capture.replace(capture.find("0\"\n"), 3, "x\"\n");  // MISO starts unknown
@@ -104,11 +103,11 @@ TEST(AppCaptureFile, AWarningNamesTheFileAndDecodingGoesOn) {
 }
 
 TEST(AppCaptureFile, InfoSummarisesARealCapture) {
-    const RunResult result = RunQuobe({"info", kCapture});
+    const RunResult result = RunQuobe({"info", kRealSession});
     ASSERT_TRUE(Succeeds(result));
     const std::vector<std::string> lines = Lines(result.out);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "file         " + kCapture);
+    EXPECT_EQ(lines[0], "file         " + kRealSession);
     EXPECT_NE(result.out.find("16 MHz (16000000 Hz)"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("samples      500\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  4      CLK   low      60\n"), std::string::npos) << result.out;

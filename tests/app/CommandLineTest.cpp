@@ -3,8 +3,8 @@
 
 #include <ostream>
 
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
@@ -51,31 +51,30 @@ TEST_P(AppUsageError, IsOneLineWithStatus2) {
     EXPECT_TRUE(FailsWith(RunQuobe(GetParam().args), 2, GetParam().fragment));
 }
 
-const std::string kCapture = kCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppUsageError,
     ::testing::Values(
         UsageCase{"NoCommand", {}, "give a command"},
         UsageCase{"UnknownCommand", {"transmogrify"}, "transmogrify"},
         UsageCase{
-            "UnknownOption", {"decode", kCapture, "--clock", "CLK", "--speed", "9"}, "--speed"},
+            "UnknownOption", {"decode", kRealSession, "--clock", "CLK", "--speed", "9"}, "--speed"},
         UsageCase{"DecodeWithoutCapture", {"decode", "--clock", "CLK"}, "CAPTURE"},
-        UsageCase{"DecodeWithoutClock", {"decode", kCapture, "--mosi", "MOSI"}, "--clock"},
-        UsageCase{"FramesAndJson",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--frames", "--json"},
-                  "--json"},
+        UsageCase{"DecodeWithoutClock", {"decode", kRealSession, "--mosi", "MOSI"}, "--clock"},
+        UsageCase{
+            "FramesAndJson",
+            {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--frames", "--json"},
+            "--json"},
         UsageCase{"UnknownBase",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--base", "oct"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--base", "oct"},
                   "oct"},
         UsageCase{"WordWidthOutsideTheList",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--bits", "65"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--bits", "65"},
                   "--bits 65: the word width must be 1 to 64"},
         UsageCase{"ClockPolarityOutsideTheList",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--cpol", "2"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--cpol", "2"},
                   "--cpol 2: the clock polarity must be 0 or 1"},
         UsageCase{"NotANumber",
-                  {"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--cpha", "one"},
+                  {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--cpha", "one"},
                   "--cpha"},
         UsageCase{"SimulateWithoutOutput", {"simulate"}, "--output"},
         UsageCase{"SettingsLineByName",

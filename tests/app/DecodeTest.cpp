@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
 
 const std::string kWorked = kFixtures + "/worked-example.vcd";
-const std::string kAllModes = kCaptures + "/allmodes/";
+const std::string kAllModes = kSpiCaptures + "/allmodes/";
 const std::string kMode0 = kAllModes + "spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
 const std::vector<std::string> kLines{"--clock", "CLK",  "--mosi",   "MOSI",
                                       "--miso",  "MISO", "--enable", "CS#"};
@@ -121,14 +122,14 @@ TEST(AppDecodeExport, IsTheTranscriptWithBothDataLinesAndTheCsvWithOne) {
 }
 
 TEST(AppDecodeExport, ToAFileIsWhatStandardOutputGets) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string target = dir.File("transcript.txt");
     WriteFile(target, "an older export\n");
     const RunResult to_file = RunQuobe(Args({"decode", kMode0, "-o", target}, kMode0Lines));
     ASSERT_TRUE(Succeeds(to_file));
     EXPECT_TRUE(to_file.out.empty());
     EXPECT_EQ(ReadFile(target), RunQuobe(Args({"decode", kMode0, "-o", "-"}, kMode0Lines)).out);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"transcript.txt"});
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"transcript.txt"});
 }
 
 TEST(AppDecodeLines, IndexesAndNamesSelectTheSameLines) {
@@ -152,7 +153,7 @@ TEST(AppDecodeInput, StandardInputIsReadAsTheFileIs) {
 TEST(AppDemo, PrintsTheTranscriptOfTheBundledSample) {
     const RunResult result = RunQuobe({"demo"});
     ASSERT_TRUE(Succeeds(result));
-    EXPECT_EQ(result.out, ReadFile(QUOBE_SOURCE_DIR "/tests/examples/golden/reader-session.txt"));
+    EXPECT_EQ(result.out, ReadFile(kSampleTranscript));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ProgramRunner.h"
+#include "AppTestSupport.h"
 
 namespace apptest {
 

@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
 
 TEST(AppInterrupt, StopsDecodingAStreamedCaptureAndLeavesTheTargetAlone) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string target = dir.File("out.txt");
     WriteFile(target, "a good export\n");
-    Child child({"decode", "-", "--format", "vcd", "--clock", "SCK", "--mosi", "MOSI", "--enable",
-                 "CS", "--bits", "2", "-o", target});
+    ChildProcess child(kQuobeProgram, {"decode", "-", "--format", "vcd", "--clock", "SCK", "--mosi",
+                                       "MOSI", "--enable", "CS", "--bits", "2", "-o", target});
     // The header and the first period; the writer keeps the pipe open, so the decoder
     // waits for more.
     const std::string capture = ReadFile(kFixtures + "/worked-example.vcd");
@@ -26,7 +27,7 @@ TEST(AppInterrupt, StopsDecodingAStreamedCaptureAndLeavesTheTargetAlone) {
     EXPECT_EQ(result.status, 130);
     EXPECT_EQ(result.err, "quobe-spi: interrupted\n");
     EXPECT_EQ(ReadFile(target), "a good export\n");
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"out.txt"});
 }
 
 }  // namespace

@@ -2,19 +2,17 @@
 // file left as it was (the host writes through a temporary file beside the target).
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
 
-const std::string kSample = QUOBE_SOURCE_DIR "/examples/reader-session.sr";
-const std::vector<std::string> kSampleLines{"--clock", "CLK",  "--mosi",   "MOSI",
-                                            "--miso",  "MISO", "--enable", "CS"};
-
 std::vector<std::string> DecodeArgs(const std::vector<std::string>& extra) {
     std::vector<std::string> args{"decode", kSample};
-    args.insert(args.end(), kSampleLines.begin(), kSampleLines.end());
+    args.insert(args.end(), kSampleFlags.begin(), kSampleFlags.end());
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -35,7 +33,7 @@ TEST_P(AppOutputForm, StandardOutputOnAFullDeviceFailsWithTheReason) {
 }
 
 TEST_P(AppOutputForm, IntoAMissingDirectoryLeavesNoFile) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string target = dir.File("missing/out.txt");
     std::vector<std::string> extra = GetParam();
     extra.insert(extra.end(), {"-o", target});
@@ -44,7 +42,7 @@ TEST_P(AppOutputForm, IntoAMissingDirectoryLeavesNoFile) {
 }
 
 TEST_P(AppOutputForm, FailingHalfwayLeavesTheExistingFileAsItWas) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string target = dir.File("out.txt");
     WriteFile(target, "a good export\n");
     std::vector<std::string> extra = GetParam();
@@ -53,11 +51,11 @@ TEST_P(AppOutputForm, FailingHalfwayLeavesTheExistingFileAsItWas) {
     options.file_size_limit = 200;  // each form of this sample is well over 200 bytes
     EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra), options), 1, target + ": File too large"));
     EXPECT_EQ(ReadFile(target), "a good export\n");
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"out.txt"});
 }
 
 TEST_P(AppOutputForm, ADirectoryAsTargetIsRefused) {
-    TempDir dir;
+    ScratchDir dir;
     std::vector<std::string> extra = GetParam();
     extra.insert(extra.end(), {"-o", dir.Path()});
     EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra)), 1, dir.Path() + ": is a directory"));

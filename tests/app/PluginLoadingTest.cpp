@@ -4,8 +4,8 @@
 
 #include <ostream>
 
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
@@ -23,15 +23,13 @@ void PrintTo(const PluginCase& c, std::ostream* os) {
 
 class AppBadPlugin : public ::testing::TestWithParam<PluginCase> {};
 
-const std::string kCapture = kCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
-
 TEST_P(AppBadPlugin, FailsEveryCommandWithStatus1) {
     const PluginCase& c = GetParam();
     EXPECT_TRUE(FailsWith(RunQuobe({"--plugin", c.path, "settings"}), 1, c.fragment));
     EXPECT_TRUE(FailsWith(
-        RunQuobe({"decode", kCapture, "--clock", "CLK", "--mosi", "MOSI", "--plugin", c.path}), 1,
-        c.fragment));
-    TempDir dir;
+        RunQuobe({"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--plugin", c.path}),
+        1, c.fragment));
+    ScratchDir dir;
     EXPECT_TRUE(FailsWith(RunQuobe({"--plugin", c.path, "simulate", "-o", dir.File("sim.vcd")}), 1,
                           c.fragment));
     EXPECT_TRUE(dir.Entries().empty());

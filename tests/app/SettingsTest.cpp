@@ -6,13 +6,12 @@
 #include <ostream>
 #include <sstream>
 
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
 
-const std::string kCapture = kCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
 const std::string kDifferent = "Please select different channels for each input.";
 const std::string kNoData = "Please select at least one input for either MISO or MOSI.";
 
@@ -35,7 +34,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
 class AppRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(AppRefusal, PrintsThePluginsTextAndExits2) {
-    const RunResult result = RunQuobe(Args({"decode", kCapture}, GetParam().lines));
+    const RunResult result = RunQuobe(Args({"decode", kRealSession}, GetParam().lines));
     EXPECT_TRUE(FailsWith(result, 2, *GetParam().message));
     EXPECT_EQ(result.err, "quobe-spi: error: " + *GetParam().message + "\n");
 }
@@ -77,7 +76,7 @@ class AppSettingsRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(AppSettingsRoundTrip, DecodeWithTheStringMatchesDecodeWithTheFlags) {
     const RoundTripCase& c = GetParam();
-    const std::string capture = kCaptures + "/" + c.capture;
+    const std::string capture = kSpiCaptures + "/" + c.capture;
     const RunResult with_flags = RunQuobe(Args(Args({"decode", capture}, c.by_name), c.output));
     ASSERT_TRUE(Succeeds(with_flags));
     ASSERT_FALSE(with_flags.out.empty());
@@ -87,7 +86,7 @@ TEST_P(AppSettingsRoundTrip, DecodeWithTheStringMatchesDecodeWithTheFlags) {
     ASSERT_TRUE(Succeeds(with_string));
     EXPECT_EQ(with_string.out, with_flags.out);
 
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir.File("spi.settings"), text + "\n");
     const RunResult from_file =
         RunQuobe(Args({"decode", capture, "--settings", "@" + dir.File("spi.settings")}, c.output));
@@ -161,7 +160,7 @@ TEST_P(AppUnusableSettingsString, IsRefusedWithStatus2) {
     const BadStringCase& c = GetParam();
     // The replacement is written as `settings` writes the same kind of item.
     items[c.item] = c.value.empty() ? Items(SettingsString({}))[c.item] : c.value;
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", Joined(items)}), 2,
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
                           "--settings: " + c.fragment));
 }
 
@@ -182,37 +181,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AppSettingsString, NamingALineTheCaptureLacksIsRefused) {
     const std::string text = SettingsString({"--clock", "9", "--mosi", "2"});
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", text}), 2,
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", text}), 2,
                           "--settings: the Clock line is 9, but the capture has 8 lines (0 to 7)"));
 }
 
 TEST(AppSettingsString, TheDialogsChecksApplyToALoadedString) {
     std::vector<std::string> items = Items(SettingsString({"--clock", "4", "--mosi", "2"}));
     items[1] = items[3];  // MOSI on the clock's line
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", Joined(items)}), 2,
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
                           "--settings: " + kDifferent));
     items = Items(SettingsString({"--clock", "4", "--mosi", "2"}));
     items[1] = Items(SettingsString({}))[1];  // no data line at all
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", Joined(items)}), 2,
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
                           "--settings: " + kNoData));
 }
 
 TEST(AppSettingsString, ReplacesTheFlagsRatherThanJoiningThem) {
     const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", text, "--cpol", "1"}), 2,
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", text, "--cpol", "1"}), 2,
                           "--settings replaces the line and mode flags"));
 }
 
 TEST(AppSettingsString, AMissingFileIsAnInputFailure) {
     EXPECT_TRUE(
-        FailsWith(RunQuobe({"decode", kCapture, "--settings", "@/nonexistent/spi.settings"}), 1,
+        FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@/nonexistent/spi.settings"}), 1,
                   "/nonexistent/spi.settings: No such file or directory"));
 }
 
 TEST(AppSettingsCommand, WithoutFlagsPrintsTheDefaultsWhichNameNoClock) {
     const std::string defaults = SettingsString({});
     EXPECT_NE(defaults, SettingsString({"--clock", "4", "--mosi", "2"}));
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kCapture, "--settings", defaults}), 2,
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", defaults}), 2,
                           "the settings name no Clock line"));
 }
 

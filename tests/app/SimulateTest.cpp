@@ -2,11 +2,11 @@
 // by info and decoded by decode. (The simulation's own tests check the traffic itself.)
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 #include <ostream>
 
+#include "AppTestSupport.h"
 #include "Expectations.h"
-#include "ProgramRunner.h"
 
 namespace apptest {
 namespace {
@@ -32,7 +32,7 @@ std::vector<std::string> InfoLines(const std::string& capture) {
 class AppSimulateFormat : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AppSimulateFormat, WritesACaptureThatDecodesToCountingWords) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string capture = dir.File("sim" + GetParam());
     ASSERT_TRUE(Succeeds(RunQuobe({"simulate", "-o", capture, "--samples", "20000"})));
     EXPECT_EQ(InfoLines(capture),
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, AppSimulateFormat, ::testing::Values(".vcd", "
                          [](const auto& test) { return test.param.substr(1); });
 
 TEST(AppSimulate, LinesKeepTheirIndexesAndNoneLeavesALineOut) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string capture = dir.File("sim.sr");
     ASSERT_TRUE(Succeeds(RunQuobe(
         {"simulate", "-o", capture, "--samples", "5000", "--mosi", "none", "--enable", "5"})));
@@ -67,7 +67,7 @@ TEST(AppSimulate, LinesKeepTheirIndexesAndNoneLeavesALineOut) {
 }
 
 TEST(AppSimulate, TheSettingsStringGivesTheSameCaptureAsTheFlags) {
-    TempDir dir;
+    ScratchDir dir;
     const std::vector<std::string> flags{"--clock", "0",    "--mosi", "1", "--enable", "2",
                                          "--miso",  "none", "--cpol", "1", "--bits",   "12"};
     std::vector<std::string> with_flags{"simulate", "-o", dir.File("flags.vcd"), "--samples",
@@ -100,7 +100,7 @@ void PrintTo(const SimulateErrorCase& c, std::ostream* os) {
 class AppSimulateError : public ::testing::TestWithParam<SimulateErrorCase> {};
 
 TEST_P(AppSimulateError, IsOneLineAndWritesNothing) {
-    TempDir dir;
+    ScratchDir dir;
     std::vector<std::string> args{"simulate"};
     for (const std::string& arg : GetParam().args) {
         args.push_back(arg.starts_with("TMP/") ? dir.File(arg.substr(4)) : arg);
@@ -145,21 +145,19 @@ namespace {
 // see the same counting words (the fourth word of each transaction is clocked while
 // ENABLE is inactive, so it is missing there too).
 TEST_P(AppSimulateFormat, OtherToolsOpenTheCapture) {
-    if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "sigrok-cli is not installed";
-    }
-    TempDir dir;
+    const std::optional<std::string> sigrok_cli = test_support::FindProgram("sigrok-cli");
+    if (!sigrok_cli) GTEST_SKIP() << "sigrok-cli is not installed";
+    ScratchDir dir;
     const std::string capture = dir.File("sim" + GetParam());
     ASSERT_TRUE(Succeeds(RunQuobe({"simulate", "-o", capture, "--samples", "20000"})));
-    const std::string words = dir.File("words.txt");
-    const std::string command = std::string("sigrok-cli") +
-                                (GetParam() == ".vcd" ? " -I vcd" : "") + " -i '" + capture +
-                                "' -P spi:clk=CLOCK:mosi=MOSI:miso=MISO:cs=ENABLE"
-                                " -A spi=mosi-data > '" +
-                                words + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(words);
-    const std::vector<std::string> lines = Lines(ReadFile(words));
-    ASSERT_GE(lines.size(), 6u) << ReadFile(words);
+    std::vector<std::string> args;
+    if (GetParam() == ".vcd") args = {"-I", "vcd"};
+    args.insert(args.end(), {"-i", capture, "-P", "spi:clk=CLOCK:mosi=MOSI:miso=MISO:cs=ENABLE",
+                             "-A", "spi=mosi-data"});
+    const RunResult words = test_support::RunProgram(*sigrok_cli, args);
+    ASSERT_EQ(words.status, 0) << words.err;
+    const std::vector<std::string> lines = Lines(words.out);
+    ASSERT_GE(lines.size(), 6u) << words.out << words.err;
     const std::vector<std::string> first(lines.begin(), lines.begin() + 6);
     EXPECT_EQ(first, (std::vector<std::string>{"spi-1: 00", "spi-1: 01", "spi-1: 02", "spi-1: 04",
                                                "spi-1: 05", "spi-1: 06"}));

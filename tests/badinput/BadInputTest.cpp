@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 
 #include "Fixtures.h"
-#include "RunProgram.h"
 
 namespace badinput {
 namespace {
@@ -26,7 +26,7 @@ struct Invocation {
 
 struct BadInputCase {
     const char* name;
-    std::function<Invocation(const Scratch&)> make;
+    std::function<Invocation(const ScratchDir&)> make;
     int status;
     std::string problem;
     size_t warnings = 0;
@@ -37,7 +37,7 @@ void PrintTo(const BadInputCase& c, std::ostream* os) {
 }
 
 // decode FILE with the lines of Session(), exporting to out.txt in the directory.
-Invocation Decode(const Scratch& dir, const std::string& file,
+Invocation Decode(const ScratchDir& dir, const std::string& file,
                   std::vector<std::string> lines = {"--clock", "CLK", "--mosi", "MOSI"}) {
     std::vector<std::string> args{"decode", file};
     args.insert(args.end(), lines.begin(), lines.end());
@@ -47,11 +47,11 @@ Invocation Decode(const Scratch& dir, const std::string& file,
 }
 
 // A file with these bytes in the directory, decoded.
-std::function<Invocation(const Scratch&)> DecodeBytes(const std::string& name,
-                                                      std::function<std::string()> bytes,
-                                                      std::vector<std::string> lines = {
-                                                          "--clock", "CLK", "--mosi", "MOSI"}) {
-    return [=](const Scratch& dir) {
+std::function<Invocation(const ScratchDir&)> DecodeBytes(const std::string& name,
+                                                         std::function<std::string()> bytes,
+                                                         std::vector<std::string> lines = {
+                                                             "--clock", "CLK", "--mosi", "MOSI"}) {
+    return [=](const ScratchDir& dir) {
         WriteFile(dir.File(name), bytes());
         return Decode(dir, dir.File(name), lines);
     };
@@ -91,13 +91,13 @@ const BadInputCase kCases[] = {
     {"MissingMetadata",
      DecodeBytes("nometa.sr",
                  [] {
-                     return Zip({{"version", "2"}, {"logic-1-1", "\1\2\3"}});
+                     return ZipBytes({{"version", "2"}, {"logic-1-1", "\1\2\3"}});
                  }),
      2, "no metadata in the archive"},
     {"MissingSamples",
      DecodeBytes("nosamples.sr",
                  [] {
-                     return Zip({{"version", "2"}, {"metadata", Metadata()}});
+                     return ZipBytes({{"version", "2"}, {"metadata", Metadata()}});
                  }),
      2, "no samples"},
     {"Unitsize0", DecodeBytes("unitsize0.sr", SessionWith({{"unitsize", "0"}})), 2,
@@ -119,9 +119,10 @@ const BadInputCase kCases[] = {
     {"StoredChunkClaimingFourGiB",
      DecodeBytes("claims.sr",
                  [] {
-                     const std::string zip = Zip({{"version", "2"},
-                                                  {"metadata", Metadata()},
-                                                  {"logic-1-1", std::string(64, '\1'), false}});
+                     const std::string zip =
+                         ZipBytes({{"version", "2"},
+                                   {"metadata", Metadata()},
+                                   {"logic-1-1", std::string(64, '\1'), false}});
                      return ClaimSizes(zip, "logic-1-1", true, true, 0xFFFFFFF0u);
                  }),
      2, "not a zip archive"},
@@ -161,7 +162,7 @@ const BadInputCase kCases[] = {
      DecodeBytes("max64.vcd", Vcd("#10\n1!\n#18446744073709551615\n0!\n"), kVcdLines), 2,
      "timestamp #18446744073709551615 at line 10 is too large"},
     {"VcdTimestampResampledPast64Bits",
-     [](const Scratch& dir) {
+     [](const ScratchDir& dir) {
          const std::string file = dir.File("resampled.vcd");
          WriteFile(file, kVcdHeader + "#10\n1!\n#9223372036854775808\n0!\n");
          Invocation run = Decode(dir, file, kVcdLines);
@@ -174,18 +175,18 @@ const BadInputCase kCases[] = {
 
     // lines
     {"UnknownLineName",
-     [](const Scratch& dir) {
+     [](const ScratchDir& dir) {
          return Decode(dir, kRealSession, {"--clock", "SCK", "--mosi", "MOSI"});
      },
      2, "no line \"SCK\" for --clock"},
     {"LineIndexBeyondTheCapture",
-     [](const Scratch& dir) {
+     [](const ScratchDir& dir) {
          return Decode(dir, kRealSession, {"--clock", "8", "--mosi", "MOSI"});
      },
      2, "no line \"8\" for --clock"},
     // The plug-in's own refusal: it is about the flags, not about a file.
     {"SameLineForTwoSpiLines",
-     [](const Scratch& dir) {
+     [](const ScratchDir& dir) {
          Invocation run = Decode(dir, kRealSession, {"--clock", "CLK", "--mosi", "CLK"});
          run.file.clear();
          return run;
@@ -193,16 +194,16 @@ const BadInputCase kCases[] = {
      2, "Please select different channels for each input."},
 
     // files that cannot be read or written
-    {"MissingCapture", [](const Scratch& dir) { return Decode(dir, dir.File("none.sr")); }, 1,
+    {"MissingCapture", [](const ScratchDir& dir) { return Decode(dir, dir.File("none.sr")); }, 1,
      "cannot open: No such file or directory"},
     {"DirectoryAsCapture",
-     [](const Scratch& dir) {
+     [](const ScratchDir& dir) {
          ::mkdir(dir.File("folder.sr").c_str(), 0755);
          return Decode(dir, dir.File("folder.sr"));
      },
      1, "is a directory, not a capture file"},
     {"UnreadableCapture",
-     [](const Scratch& dir) {
+     [](const ScratchDir& dir) {
          const std::string file = dir.File("locked.sr");
          WriteFile(file, Session());
          ::chmod(file.c_str(), 0);
@@ -210,7 +211,7 @@ const BadInputCase kCases[] = {
      },
      1, "cannot open: Permission denied"},
     {"ExportIntoAMissingDirectory",
-     [](const Scratch& dir) {
+     [](const ScratchDir& dir) {
          Invocation run = Decode(dir, kRealSession);
          run.file = dir.File("no/such/dir/out.txt");
          run.args.back() = run.file;
@@ -218,7 +219,7 @@ const BadInputCase kCases[] = {
      },
      1, "No such file or directory"},
     {"ExportToAFullDevice",
-     [](const Scratch& dir) {
+     [](const ScratchDir& dir) {
          Invocation run = Decode(dir, kRealSession);
          run.file = "/dev/full";
          run.args.back() = run.file;
@@ -234,12 +235,13 @@ TEST_P(BadInput, OneErrorLineAndNoOutput) {
     if (std::string(c.name) == "UnreadableCapture" && ::geteuid() == 0) {
         GTEST_SKIP() << "root reads files without read permission";
     }
-    const Scratch dir;
+    const ScratchDir dir;
     const Invocation run = c.make(dir);
-    const std::vector<std::string> before = dir.Entries();
-    const Outcome outcome = RunQuobe(run.args);
+    const std::set<std::string> before = dir.Entries();
+    const RunResult outcome = RunQuobe(run.args);
 
-    ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.status << "\n" << outcome.err;
+    ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.status - 128 << "\n"
+                                << outcome.err;
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
     EXPECT_EQ(outcome.out, "");
     const std::vector<std::string> lines = Lines(outcome.err);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "RunProgram.h"
+#include "Fixtures.h"
 #include "fuzz/Targets.h"
 
 namespace badinput {

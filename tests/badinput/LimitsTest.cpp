@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "RunProgram.h"
 
 namespace badinput {
 namespace {
@@ -19,16 +18,16 @@ std::vector<std::string> Frames(const std::string& file, std::vector<std::string
 }
 
 TEST(Limits, DeflatedChunkClaimingFourGiBIsReadForWhatItHolds) {
-    const Scratch dir;
+    const ScratchDir dir;
     const std::string honest = Session();
     WriteFile(dir.File("honest.sr"), honest);
     WriteFile(dir.File("claims.sr"), ClaimSizes(honest, "logic-1-1", false, true, 0xFFFFFFF0u));
     const std::vector<std::string> lines{"--clock", "CLK", "--mosi", "MOSI"};
 
-    const Outcome expected = RunQuobe(Frames(dir.File("honest.sr"), lines));
+    const RunResult expected = RunQuobe(Frames(dir.File("honest.sr"), lines));
     ASSERT_TRUE(expected.exited && expected.status == 0) << expected.err;
     ASSERT_EQ(Lines(expected.out).size(), 2u) << expected.out;
-    const Outcome claimed = RunQuobe(Frames(dir.File("claims.sr"), lines));
+    const RunResult claimed = RunQuobe(Frames(dir.File("claims.sr"), lines));
     ASSERT_TRUE(claimed.exited) << claimed.err;
     EXPECT_EQ(claimed.status, 0) << claimed.err;
     EXPECT_EQ(claimed.out, expected.out);
@@ -37,15 +36,15 @@ TEST(Limits, DeflatedChunkClaimingFourGiBIsReadForWhatItHolds) {
 
 TEST(Limits, LargeChunkIsStreamedNotHeld) {
     // 48 MiB of samples that deflate to a few kB: a clock that ticks only at the start.
-    const Scratch dir;
+    const ScratchDir dir;
     std::string samples(48u << 20, '\0');
     for (size_t i = 0; i < 64; ++i) samples[i] = static_cast<char>((i & 1) | ((i >> 3) & 2));
     WriteFile(dir.File("long.sr"),
-              Zip({{"version", "2"}, {"metadata", Metadata()}, {"logic-1-1", samples}}));
+              ZipBytes({{"version", "2"}, {"metadata", Metadata()}, {"logic-1-1", samples}}));
     samples.clear();
     samples.shrink_to_fit();
 
-    const Outcome outcome = RunQuobe({"info", dir.File("long.sr")});
+    const RunResult outcome = RunQuobe({"info", dir.File("long.sr")});
     ASSERT_TRUE(outcome.exited) << outcome.err;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find(std::to_string(48u << 20)), std::string::npos) << outcome.out;
@@ -53,7 +52,7 @@ TEST(Limits, LargeChunkIsStreamedNotHeld) {
 }
 
 TEST(Limits, VcdTimestampJustBelow2To64IsTheLastSample) {
-    const Scratch dir;
+    const ScratchDir dir;
     // Two 8-bit words early on, then nothing until the last timestamp.
     std::string body = "#0\n0!\n0\"\n";
     U64 t = 10;
@@ -71,12 +70,12 @@ TEST(Limits, VcdTimestampJustBelow2To64IsTheLastSample) {
               "$var wire 1 \" d $end\n$enddefinitions $end\n" +
                   body);
 
-    const Outcome info = RunQuobe({"info", dir.File("far.vcd")});
+    const RunResult info = RunQuobe({"info", dir.File("far.vcd")});
     ASSERT_TRUE(info.exited) << info.err;
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("18446744073709551615"), std::string::npos) << info.out;
 
-    const Outcome decoded =
+    const RunResult decoded =
         RunQuobe(Frames(dir.File("far.vcd"), {"--clock", "clk", "--mosi", "d"}));
     ASSERT_TRUE(decoded.exited) << decoded.err;
     EXPECT_EQ(decoded.status, 0) << decoded.err;

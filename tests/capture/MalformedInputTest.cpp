@@ -16,10 +16,6 @@ using capture::CaptureError;
 using capture::ErrorKind;
 using capture::ReadOptions;
 
-const std::string kRealSession =
-    std::string(QUOBE_SHARED_DIR) +
-    "/captures/sigrok-dumps/spi/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
-
 struct Failure {
     ErrorKind kind;
     std::string message;
@@ -46,58 +42,6 @@ std::string Metadata(std::map<std::string, std::string> changes) {
         }
     }
     return SigrokMetadata(keys);
-}
-
-// Sets the sizes that the zip headers of entry `name` claim.
-std::string ClaimSize(std::string zip, const std::string& name, U32 size) {
-    const auto put32 = [&](size_t at, U32 v) {
-        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    const auto get16 = [&](size_t at) {
-        return static_cast<size_t>(static_cast<U8>(zip[at]) | (static_cast<U8>(zip[at + 1]) << 8));
-    };
-    for (size_t at = 0; at + 46 < zip.size(); ++at) {
-        if (zip.compare(at, 4, "PK\x03\x04") == 0 && zip.compare(at + 30, name.size(), name) == 0 &&
-            get16(at + 26) == name.size()) {
-            put32(at + 18, size);
-            put32(at + 22, size);
-        }
-        if (zip.compare(at, 4, "PK\x01\x02") == 0 && zip.compare(at + 46, name.size(), name) == 0 &&
-            get16(at + 28) == name.size()) {
-            put32(at + 20, size);
-            put32(at + 24, size);
-        }
-    }
-    return zip;
-}
-
-// Sets the uncompressed size that the zip headers of entry `name` claim.
-std::string ClaimUncompressedSize(std::string zip, const std::string& name, U32 size) {
-    const auto put32 = [&](size_t at, U32 v) {
-        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    for (size_t at = 0; at + 46 < zip.size(); ++at) {
-        if (zip.compare(at, 4, "PK\x03\x04") == 0 && zip.compare(at + 30, name.size(), name) == 0) {
-            put32(at + 22, size);
-        }
-        if (zip.compare(at, 4, "PK\x01\x02") == 0 && zip.compare(at + 46, name.size(), name) == 0) {
-            put32(at + 24, size);
-        }
-    }
-    return zip;
-}
-
-// Offset of the data of the first entry called `name` in a zip made by WriteZip.
-size_t DataOffset(const std::string& zip, const std::string& name) {
-    const size_t header = zip.find(std::string("PK\x03\x04", 4));
-    size_t at = header;
-    while (at != std::string::npos && zip.compare(at + 30, name.size(), name) != 0) {
-        at = zip.find(std::string("PK\x03\x04", 4), at + 1);
-    }
-    const auto get16 = [&](size_t p) {
-        return static_cast<size_t>(static_cast<U8>(zip[p]) | (static_cast<U8>(zip[p + 1]) << 8));
-    };
-    return at + 30 + get16(at + 26) + get16(at + 28);
 }
 
 TEST(MalformedInput, TableOfBrokenFiles) {
@@ -149,8 +93,8 @@ TEST(MalformedInput, TableOfBrokenFiles) {
          "not a zip archive (truncated, or not a sigrok session)"},
         {file("corrupt.sr", corrupt), ErrorKind::Malformed,
          "sample chunk logic-1-1 is corrupt: Zlib error: data error"},
-        {file("huge-stored.sr", ClaimSize(stored, "logic-1-1", 0x7FFFFFF0u)), ErrorKind::Malformed,
-         "not a zip archive (truncated, or not a sigrok session)"},
+        {file("huge-stored.sr", ClaimSizes(stored, "logic-1-1", true, true, 0x7FFFFFF0u)),
+         ErrorKind::Malformed, "not a zip archive (truncated, or not a sigrok session)"},
         {session("nometa.sr", {{"version", "2"}, {"logic-1-1", samples}}), ErrorKind::Malformed,
          "no metadata in the archive (not a sigrok session)"},
         {session("bigmeta.sr", {{"metadata", Metadata({}) + std::string(2 << 20, '#')}}),
@@ -204,7 +148,7 @@ TEST(MalformedInput, ClaimedSizesAreNotTrusted) {
     for (const char* entry : {"logic-1-1", "metadata"}) {
         SCOPED_TRACE(entry);
         const std::string claimed = dir.File(std::string("claims-") + entry + ".sr");
-        WriteFile(claimed, ClaimUncompressedSize(good, entry, 0xFFFFFFF0u));
+        WriteFile(claimed, ClaimSizes(good, entry, false, true, 0xFFFFFFF0u));
         const auto capture = capture::ReadCapture(claimed, {});
         EXPECT_EQ(capture->SampleCount(), samples.size());
         EXPECT_EQ(Transitions(*capture, 0), DecodeBit(samples, 1, 0).transitions);

@@ -101,8 +101,7 @@ TEST(SigrokReader, OneCaptureTransitionByTransition) {
     // Mode 0 transfers of 0x35: the capture begins with CS# active (low) in the middle of
     // the first one and ends during the fourth. The samples were decoded by hand from the
     // unzipped chunk.
-    const auto capture =
-        ReadCapture(kCaptures + "/spi/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr", {});
+    const auto capture = ReadCapture(kRealSession, {});
     EXPECT_EQ(LineNames(*capture),
               (std::vector<std::string>{"0", "1", "MOSI", "MISO", "CLK", "CS#", "6", "7"}));
     EXPECT_EQ(capture->SampleCount(), 500u);

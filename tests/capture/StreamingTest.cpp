@@ -12,6 +12,8 @@
 #include "TestFiles.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
+#include "host/CaptureBuilder.h"
+#include "host/EdgeStore.h"
 
 namespace capture_test {
 namespace {

@@ -2,64 +2,12 @@
 
 #include <zip.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "capture/EdgeWalker.h"
 
 namespace capture_test {
-
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "capture-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    mPath = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(mPath, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(mPath, ignored);
-}
-
-std::vector<std::string> ScratchDir::List() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(mPath)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-    int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (archive == nullptr) throw std::runtime_error("zip_open failed");
-    for (const ZipEntry& e : entries) {
-        zip_source_t* source = zip_source_buffer(archive, e.data.data(), e.data.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, e.name.c_str(), source, 0);
-        if (index < 0) throw std::runtime_error("zip_file_add failed");
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-    }
-    if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
-}
 
 std::string ReadZipEntry(const std::string& path, const std::string& name) {
     int code = 0;
@@ -91,12 +39,6 @@ std::vector<std::string> ZipEntryNames(const std::string& path) {
     }
     zip_discard(archive);
     return names;
-}
-
-std::string SigrokMetadata(const std::map<std::string, std::string>& keys) {
-    std::string text = "[global]\nsigrok version=0.5.1\n\n[device 1]\n";
-    for (const auto& [key, value] : keys) text += key + "=" + value + "\n";
-    return text;
 }
 
 BitLine DecodeBit(const std::string& samples, U32 unitsize, U32 bit) {

@@ -1,5 +1,6 @@
-// Helpers of the capture tests: scratch directories, files and zip archives made on the
-// spot, and a plain sample-by-sample decoding to check the readers against.
+// Helpers of the capture tests: zip archives read back with libzip, and a plain
+// sample-by-sample decoding to check the readers against. Scratch directories, files and
+// sessions made on the spot come from the support library.
 #pragma once
 
 #include <map>
@@ -8,42 +9,26 @@
 
 #include "capture/CaptureReader.h"
 #include "host/Capture.h"
+#include "tests/support/Files.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/SessionFiles.h"
 
 namespace capture_test {
 
-// A fresh directory under the system's temporary directory, removed with its files.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+using test_support::ClaimSizes;
+using test_support::DataOffset;
+using test_support::kRealSession;
+using test_support::ReadFile;
+using test_support::ScratchDir;
+using test_support::SigrokMetadata;
+using test_support::WriteFile;
+using test_support::WriteZip;
+using test_support::ZipEntry;
 
-    const std::string& Path() const { return mPath; }
-    std::string File(const std::string& name) const { return mPath + "/" + name; }
-    // Names of the files in the directory.
-    std::vector<std::string> List() const;
-
-  private:
-    std::string mPath;
-};
-
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
-
-// Entries of a zip archive written by libzip, in the order given.
-struct ZipEntry {
-    std::string name;
-    std::string data;
-    bool compress = true;
-};
-void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
 // The contents of one entry, read with libzip (throws std::runtime_error).
 std::string ReadZipEntry(const std::string& path, const std::string& name);
 std::vector<std::string> ZipEntryNames(const std::string& path);
-
-// The metadata file of a sigrok session with these keys in [device 1].
-std::string SigrokMetadata(const std::map<std::string, std::string>& keys);
 
 // Sample-by-sample decoding of little-endian samples: the level at sample 0 and the
 // samples where bit `bit` changes.

@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
+#include "host/CaptureBuilder.h"
 
 namespace capture_test {
 namespace {
@@ -215,9 +216,7 @@ TEST(CaptureWriter, FailuresAreReportedAndLeaveNoFileBehind) {
         EXPECT_EQ(failure.kind, c.kind);
     }
     EXPECT_EQ(ReadFile(existing), "previous contents");
-    const std::vector<std::string> left = dir.List();
-    EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
-              (std::set<std::string>{"keep.vcd", "folder.sr"}));
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"keep.vcd", "folder.sr"}));
 }
 
 TEST(CaptureWriter, ReplacingAFileKeepsItsModeAndDevicesAreWrittenDirectly) {
@@ -233,7 +232,7 @@ TEST(CaptureWriter, ReplacingAFileKeepsItsModeAndDevicesAreWrittenDirectly) {
         EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
         ExpectSameCapture(*capture, *capture::ReadCapture(path, {}));
     }
-    EXPECT_EQ(dir.List().size(), 2u);
+    EXPECT_EQ(dir.Entries().size(), 2u);
 
     // Through a symbolic link: the file it points to gets the capture, the link stays.
     const std::string link = dir.File("link.vcd");
@@ -244,7 +243,7 @@ TEST(CaptureWriter, ReplacingAFileKeepsItsModeAndDevicesAreWrittenDirectly) {
     ASSERT_EQ(::lstat(link.c_str(), &link_stat), 0);
     EXPECT_TRUE(S_ISLNK(link_stat.st_mode));
     ExpectSameCapture(*other, *capture::ReadCapture(dir.File("mode.vcd"), {}));
-    EXPECT_EQ(dir.List().size(), 3u);
+    EXPECT_EQ(dir.Entries().size(), 3u);
 
     capture::WriteVcd("/dev/null", *capture);
     capture::WriteSigrok("/dev/null", *capture);

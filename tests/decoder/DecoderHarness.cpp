@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
@@ -11,22 +11,6 @@ namespace decoder_test {
 namespace {
 
 constexpr U32 kSampleRate = 1'000'000;
-
-Channel LineChannel(bool in_use, U32 line) {
-    return in_use ? Channel(CAPTURE_DEVICE_ID, line) : UndefinedChannel();
-}
-
-void ApplyOptions(QuobeSPIAnalyzerSettings& s, const LineIndexes& lines, const Options& o) {
-    s.mosi_channel = LineChannel(o.use_mosi, lines.mosi);
-    s.miso_channel = LineChannel(o.use_miso, lines.miso);
-    s.clock_channel = Channel(CAPTURE_DEVICE_ID, lines.clock);
-    s.enable_channel = LineChannel(o.use_enable, lines.enable);
-    s.shift_order = o.shift_order;
-    s.bits_per_transfer = o.bits_per_transfer;
-    s.clock_inactive_level = o.clock_inactive_level;
-    s.data_valid_edge = o.data_valid_edge;
-    s.enable_active_level = o.enable_active_level;
-}
 
 void Collect(AnalyzerResults& r, const LineIndexes& lines, Decoded& d) {
     for (U64 i = 0; i < r.GetNumFrames(); ++i) {
@@ -49,7 +33,7 @@ void Collect(AnalyzerResults& r, const LineIndexes& lines, Decoded& d) {
 Decoded Decode(std::shared_ptr<const host::Capture> capture, const LineIndexes& lines,
                const Options& options) {
     QuobeSPIAnalyzer analyzer;
-    ApplyOptions(*analyzer.settings, lines, options);
+    test_support::ApplyBusOptions(options, *analyzer.settings, lines);
     host::Session session(analyzer);
     session.SetCapture(std::move(capture));
     Decoded d;
@@ -61,12 +45,13 @@ Decoded Decode(std::shared_ptr<const host::Capture> capture, const LineIndexes& 
 }
 
 Decoded Decode(const Bus& bus, const Options& options) {
-    return Decode(host::MakeCapture(kSampleRate, bus.sample_count,
-                                    {{"MOSI", bus.mosi.initial, bus.mosi.transitions},
-                                     {"MISO", bus.miso.initial, bus.miso.transitions},
-                                     {"CLOCK", bus.clock.initial, bus.clock.transitions},
-                                     {"ENABLE", bus.enable.initial, bus.enable.transitions}}),
-                  LineIndexes{}, options);
+    using namespace test_support;
+    std::vector<host::LineSpec> lines(4);
+    lines[kMosiLine] = {kBusLineNames[kMosiLine], bus.mosi.initial, bus.mosi.transitions};
+    lines[kMisoLine] = {kBusLineNames[kMisoLine], bus.miso.initial, bus.miso.transitions};
+    lines[kClockLine] = {kBusLineNames[kClockLine], bus.clock.initial, bus.clock.transitions};
+    lines[kEnableLine] = {kBusLineNames[kEnableLine], bus.enable.initial, bus.enable.transitions};
+    return Decode(host::MakeCapture(kSampleRate, bus.sample_count, lines), LineIndexes{}, options);
 }
 
 std::vector<MarkerRecord> Markers(MarkerType type, const std::vector<U64>& samples) {
@@ -119,10 +104,10 @@ void BusWriter::Transfer(U64 mosi, U64 miso, U32 bits) {
         Set(mBus.miso, mMiso, ((miso >> position) & 1) ? BIT_HIGH : BIT_LOW, settle);
         Set(mBus.clock, mClock, Invert(mClock), leading);
         Set(mBus.clock, mClock, Invert(mClock), trailing_edge);
-        expected_markers.push_back({sampling, type});
+        mExpectedMarkers.push_back({sampling, type});
         mNow = trailing_edge;
     }
-    expected_frames.push_back(Word(first_leading, mNow, mOptions.use_mosi ? mosi & mask : 0,
+    mExpectedFrames.push_back(Word(first_leading, mNow, mOptions.use_mosi ? mosi & mask : 0,
                                    mOptions.use_miso ? miso & mask : 0));
 }
 

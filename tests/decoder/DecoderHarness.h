@@ -11,6 +11,8 @@
 #include "host/AnalyzerTypes.h"
 #include "host/FrameFlags.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
+#include "tests/support/BusOptions.h"
+#include "tests/support/CaseName.h"
 
 namespace host {
 class Capture;
@@ -18,44 +20,23 @@ class Capture;
 
 namespace decoder_test {
 
-// Capture line indexes of the four SPI lines in the captures that Bus describes.
-inline constexpr U32 kMosiLine = 0;
-inline constexpr U32 kMisoLine = 1;
-inline constexpr U32 kClockLine = 2;
-inline constexpr U32 kEnableLine = 3;
-
-// Where the four SPI lines are in a capture.
-struct LineIndexes {
-    U32 mosi = kMosiLine;
-    U32 miso = kMisoLine;
-    U32 clock = kClockLine;
-    U32 enable = kEnableLine;
-};
+using test_support::CaseName;
+using test_support::LineIndexes;
+using Options = test_support::BusOptions;
 
 struct Line {
     BitState initial = BIT_LOW;
     std::vector<U64> transitions;
 };
 
-// The four lines of a capture; all four are in the capture even when a line is not in use.
+// The four lines of a capture at the support library's line indexes; all four are in the
+// capture even when a line is not in use.
 struct Bus {
     Line mosi;
     Line miso;
     Line clock;
     Line enable{BIT_HIGH, {}};
     U64 sample_count = 1000;
-};
-
-// Which lines are in use and how words are framed.
-struct Options {
-    bool use_mosi = true;
-    bool use_miso = true;
-    bool use_enable = true;
-    BitState clock_inactive_level = BIT_LOW;
-    DataValidEdge data_valid_edge = LEADING_EDGE;
-    U32 bits_per_transfer = 8;
-    ShiftOrder shift_order = MSB_FIRST;
-    BitState enable_active_level = BIT_LOW;
 };
 
 struct FrameRecord {
@@ -107,14 +88,6 @@ Decoded Decode(std::shared_ptr<const host::Capture> capture, const LineIndexes& 
 // Decodes the capture that `bus` describes.
 Decoded Decode(const Bus& bus, const Options& options);
 
-// Names the cases of a parameterised test after their `name` field.
-struct CaseName {
-    template <class ParamInfo>
-    std::string operator()(const ParamInfo& param_info) const {
-        return param_info.param.name;
-    }
-};
-
 // Prints a test case by its name in test output.
 template <class Case>
 requires requires(const Case& c) {
@@ -142,11 +115,14 @@ class BusWriter {
     Bus Finish(U64 tail = 100);
 
     // What the decoder should report for the words written.
-    std::vector<FrameRecord> expected_frames;
-    std::vector<MarkerRecord> expected_markers;
+    const std::vector<FrameRecord>& ExpectedFrames() const { return mExpectedFrames; }
+    const std::vector<MarkerRecord>& ExpectedMarkers() const { return mExpectedMarkers; }
 
   private:
     void Set(Line& line, BitState& level, BitState to, U64 at);
+
+    std::vector<FrameRecord> mExpectedFrames;
+    std::vector<MarkerRecord> mExpectedMarkers;
 
     Options mOptions;
     U64 mHalf;

@@ -37,8 +37,8 @@ TEST_P(ClockMode, SamplesOnTheRightEdgeAndMarksIt) {
     const Decoded d = Decode(w.Finish(), o);
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
-    EXPECT_EQ(d.frames, w.expected_frames);
-    EXPECT_EQ(d.clock_markers, w.expected_markers);
+    EXPECT_EQ(d.frames, w.ExpectedFrames());
+    EXPECT_EQ(d.clock_markers, w.ExpectedMarkers());
     ASSERT_EQ(d.clock_markers.size(), 24u);
     for (const auto& m : d.clock_markers) EXPECT_EQ(m.type, c.marker);
     EXPECT_EQ(d.packets, (std::vector<PacketRecord>{{0, 1}, {2, 2}}));
@@ -130,8 +130,8 @@ TEST_P(WordWidth, AssemblesRightAlignedWordsInTheBitOrder) {
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
     ASSERT_EQ(d.frames.size(), 2u);
-    EXPECT_EQ(d.frames, w.expected_frames);
-    EXPECT_EQ(d.clock_markers, w.expected_markers);
+    EXPECT_EQ(d.frames, w.ExpectedFrames());
+    EXPECT_EQ(d.clock_markers, w.ExpectedMarkers());
     EXPECT_EQ(d.packets, (std::vector<PacketRecord>{{0, 1}}));
 }
 
@@ -176,7 +176,7 @@ TEST_P(DataLinesInUse, LineNotInUseReadsAsZero) {
     ASSERT_EQ(d.frames.size(), 1u);
     EXPECT_EQ(d.frames[0].data1, c.use_mosi ? 0x4Cu : 0u);
     EXPECT_EQ(d.frames[0].data2, c.use_miso ? 0xB3u : 0u);
-    EXPECT_EQ(d.clock_markers, w.expected_markers);
+    EXPECT_EQ(d.clock_markers, w.ExpectedMarkers());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DataLinesInUse,
@@ -207,8 +207,8 @@ TEST_P(ForeignWordWidth, IsReadAsTheNearestValidWidth) {
     const Decoded d = Decode(w.Finish(), o);
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
-    EXPECT_EQ(d.frames, w.expected_frames);
-    EXPECT_EQ(d.clock_markers, w.expected_markers);
+    EXPECT_EQ(d.frames, w.ExpectedFrames());
+    EXPECT_EQ(d.clock_markers, w.ExpectedMarkers());
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ForeignWordWidth,

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "SampleSupport.h"
+#include "host/CaptureBuilder.h"
+#include "host/EdgeStore.h"
 #include "host/FrameFlags.h"
 
 namespace examples_test {
@@ -75,9 +77,7 @@ std::vector<Period> SelectPeriods(const host::Capture& capture, U32 line) {
 class ExamplesDecode : public ::testing::Test {
   protected:
     // Decoded once for all tests of the suite.
-    static void SetUpTestSuite() {
-        sample = std::make_unique<DecodedSample>(ReadSample(CommittedSamplePath()));
-    }
+    static void SetUpTestSuite() { sample = std::make_unique<DecodedSample>(ReadSample(kSample)); }
     static void TearDownTestSuite() { sample.reset(); }
     static std::unique_ptr<DecodedSample> sample;
 };
@@ -96,11 +96,11 @@ TEST_F(ExamplesDecode, SampleIsFourLinesAt16MHzStartingIdle) {
     const host::EdgeStore& select = capture.Edges(sample->LineOf("CS"));
     ASSERT_GT(select.Published(), 0u);
     EXPECT_GE(select.At(0), 16u * 10u);
-    EXPECT_LT(ReadFile(CommittedSamplePath()).size(), 300u * 1024u);
+    EXPECT_LT(ReadFile(kSample).size(), 300u * 1024u);
 }
 
 TEST_F(ExamplesDecode, EveryPacketCarriesTheBytesOfTheConversation) {
-    ASSERT_TRUE(sample->reached_end) << sample->worker_error;
+    ASSERT_TRUE(sample->ReachedEnd()) << sample->WorkerError();
     QuobeSPIAnalyzerResults& results = sample->Results();
     std::vector<std::string> actual;
     for (const auto& packet : results.GetPackets()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SampleSupport.h"
+#include "host/EdgeStore.h"
 
 namespace examples_test {
 namespace {
@@ -26,7 +27,8 @@ constexpr const char* kRegenerate =
 class ExamplesRegeneration : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(RunProgram(GeneratorPath(), regenerated), 0) << GeneratorPath();
+        const test_support::RunResult run = RunProgram(kGenerator, {regenerated});
+        ASSERT_EQ(run.status, 0) << kGenerator << ": " << run.err;
     }
 
     ScratchDir dir;
@@ -34,14 +36,14 @@ class ExamplesRegeneration : public ::testing::Test {
 };
 
 TEST_F(ExamplesRegeneration, GeneratorWritesTheCommittedFileByteForByte) {
-    const std::string committed = ReadFile(CommittedSamplePath());
+    const std::string committed = ReadFile(kSample);
     const std::string fresh = ReadFile(regenerated);
     EXPECT_EQ(fresh.size(), committed.size()) << kRegenerate;
     EXPECT_TRUE(fresh == committed) << kRegenerate;
 }
 
 TEST_F(ExamplesRegeneration, GeneratorWritesTheSameLines) {
-    const auto committed = ReadSample(CommittedSamplePath());
+    const auto committed = ReadSample(kSample);
     const auto fresh = ReadSample(regenerated);
     EXPECT_EQ(fresh->SampleRate(), committed->SampleRate()) << kRegenerate;
     EXPECT_EQ(fresh->SampleCount(), committed->SampleCount()) << kRegenerate;
@@ -56,7 +58,9 @@ TEST_F(ExamplesRegeneration, GeneratorWritesTheSameLines) {
 }
 
 TEST(ExamplesGenerator, ReportsAnOutputPathThatCannotBeWritten) {
-    EXPECT_EQ(RunProgram(GeneratorPath(), "/nonexistent-directory/sample.sr"), 1);
+    const test_support::RunResult run =
+        RunProgram(kGenerator, {"/nonexistent-directory/sample.sr"});
+    EXPECT_EQ(run.status, 1) << run.err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Helpers of the tests of the bundled sample capture (examples/reader-session.sr): where it
-// and its generator are, scratch directories, and the sample decoded by the real plug-in on
-// the real host with the lines and mode that examples/README.md gives.
+// Helpers of the tests of the bundled sample capture (examples/reader-session.sr): where its
+// generator is, and the sample decoded by the real plug-in on the real host with the lines
+// and mode that examples/README.md gives. Scratch directories, files, the program runner
+// and the golden-file check come from the support library.
 #pragma once
 
 #include <memory>
@@ -9,31 +10,22 @@
 #include "host/Capture.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+#include "tests/support/Golden.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ScratchDir.h"
 
 namespace examples_test {
 
-std::string CommittedSamplePath();
-std::string GeneratorPath();
+using test_support::ExpectMatchesGolden;
+using test_support::kSample;
+using test_support::kSampleTranscript;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::ScratchDir;
 
-// A fresh directory under the system's temporary directory, removed with its files.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string File(const std::string& name) const { return mPath + "/" + name; }
-
-  private:
-    std::string mPath;
-};
-
-std::string ReadFile(const std::string& path);
-
-// Runs `program` with one argument and waits for it; its exit status, or -1 when it could
-// not be started or did not exit normally.
-int RunProgram(const std::string& program, const std::string& argument);
+inline const std::string kGenerator = QUOBE_BIN_DIR "/quobe-make-sample";
 
 // The committed sample read into the host's line model.
 std::shared_ptr<host::Capture> ReadSample(const std::string& path);
@@ -45,8 +37,8 @@ class DecodedSample {
     explicit DecodedSample(std::shared_ptr<host::Capture> capture);
 
     // Whether the worker reached the end of the data, and why not.
-    bool reached_end = false;
-    std::string worker_error;
+    bool ReachedEnd() const { return mReachedEnd; }
+    const std::string& WorkerError() const { return mWorkerError; }
 
     const host::Capture& Capture() const { return *mCapture; }
     QuobeSPIAnalyzerResults& Results() { return *mAnalyzer.results; }
@@ -57,6 +49,8 @@ class DecodedSample {
     std::shared_ptr<host::Capture> mCapture;
     QuobeSPIAnalyzer mAnalyzer;
     host::Session mSession;
+    bool mReachedEnd = false;
+    std::string mWorkerError;
 };
 
 }  // namespace examples_test

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
+#include "host/EdgeStore.h"
 #include "host/WorkerExit.h"
 
 namespace {

@@ -9,18 +9,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
-#include "HostTestSupport.h"
 #include "host/AnalyzerHelpers.h"
 #include "host/HostDiagnostics.h"
+#include "tests/support/Files.h"
+#include "tests/support/PlainResults.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
-using hosttest::ReadFile;
-using hosttest::ScratchDir;
-using hosttest::WriteFile;
+using test_support::EntriesOf;
+using test_support::ReadFile;
+using test_support::ScratchDir;
+using test_support::WriteFile;
 
 void Append(void* file, const std::string& text) {
     AnalyzerHelpers::AppendToFile(reinterpret_cast<const U8*>(text.data()),
@@ -96,7 +101,7 @@ TEST_F(ExportFiles, SymbolicLinkIsFollowed) {
     EXPECT_TRUE(std::filesystem::is_symlink(target));
     EXPECT_EQ(ReadFile(real), "new\n");
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{"data", "out.csv"}));
-    EXPECT_EQ(hosttest::EntriesOf(dir.File("data")), std::set<std::string>{"real.csv"});
+    EXPECT_EQ(EntriesOf(dir.File("data")), std::set<std::string>{"real.csv"});
 }
 
 // Files that cannot be opened: nothing is created and the reason is recorded.
@@ -205,7 +210,7 @@ class CancelledExports : public ExportFiles {
   protected:
     // An export that writes one line and is then cancelled by its progress check.
     void RunCancelled() {
-        hosttest::PlainResults results;
+        test_support::PlainResults results;
         results.SetExportProgressHandler([](U64, U64) { return true; });
         void* file = AnalyzerHelpers::StartFile(target.c_str());
         Append(file, "header\nfirst line\n");

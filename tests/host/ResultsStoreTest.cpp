@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "HostTestSupport.h"
 #include "host/HostDiagnostics.h"
+#include "tests/support/PlainResults.h"
 
 namespace {
 
-using hosttest::PlainResults;
+using test_support::PlainResults;
 
 const Channel kClock(CAPTURE_DEVICE_ID, 2);
 const Channel kMosi(CAPTURE_DEVICE_ID, 0);

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "HostTestSupport.h"
+#include "ScriptedAnalyzer.h"
 #include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/Session.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "HostTestSupport.h"
+#include "ScriptedAnalyzer.h"
 #include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/Session.h"
 #include "host/WorkerExit.h"
 

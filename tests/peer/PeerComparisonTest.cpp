@@ -12,12 +12,11 @@
 
 #include "ComparisonTables.h"
 #include "DecodedWords.h"
-#include "RunProgram.h"
+#include "tests/support/ChildProcess.h"
 
 namespace peer_test {
 namespace {
 
-const std::string kProgram = QUOBE_BIN_DIR "/quobe-spi";
 const std::string kDumps = QUOBE_SHARED_DIR "/captures/sigrok-dumps/";
 const std::string kPeerTable = kDumps + "peer-decode.tsv";
 const std::string kDifferenceTable = QUOBE_SOURCE_DIR "/tests/peer/expected_differences.tsv";
@@ -71,7 +70,7 @@ TEST_P(PeerComparison, WordsMatchThePeerOrTheStatedDifference) {
     args.insert(args.end(), peer.flags.begin(), peer.flags.end());
     args.push_back("--json");
 
-    const ProgramResult run = RunProgram(kProgram, args);
+    const test_support::RunResult run = test_support::RunQuobe(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const DecodedWords ours = ReadDecodedWords(run.out);

@@ -2,12 +2,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "host/Analyzer.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -25,15 +24,6 @@ struct Library {
         return reinterpret_cast<F>(dlsym(handle, name));
     }
 };
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    std::array<char, 4096> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) out += buffer.data();
-    return out;
-}
 
 TEST(LibraryExports, NameCreateAndDestroyThroughDlopen) {
     Library lib;
@@ -56,9 +46,12 @@ TEST(LibraryExports, NameCreateAndDestroyThroughDlopen) {
 }
 
 TEST(LibraryExports, DynamicSymbolTableHoldsTheThreeNamesUndecorated) {
-    const std::string symbols =
-        RunCommand(std::string("nm -D --defined-only ") + QUOBE_PLUGIN_PATH + " 2>/dev/null");
-    if (symbols.empty()) GTEST_SKIP() << "nm is not available";
+    const std::optional<std::string> nm = test_support::FindProgram("nm");
+    if (!nm) GTEST_SKIP() << "nm is not installed";
+    const test_support::RunResult run =
+        test_support::RunProgram(*nm, {"-D", "--defined-only", QUOBE_PLUGIN_PATH});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& symbols = run.out;
     for (const char* name : {"CreateAnalyzer", "DestroyAnalyzer", "GetAnalyzerName"}) {
         EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
     }

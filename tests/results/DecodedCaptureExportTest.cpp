@@ -1,14 +1,12 @@
 // The whole road of one capture: the real decoder on the real host turns the lines of a read
 // of the IRQ status register into frames, and the transcript turns those into one line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ResultsHarness.h"
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
@@ -54,11 +52,10 @@ TEST(ResultsDecodedCapture, ReadOfTheIrqStatusRegisterBecomesOneLine) {
     ASSERT_TRUE(session.Run()) << session.WorkerError();
     ASSERT_EQ(analyzer.results->GetNumFrames(), 2u);
 
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("quobe-results-decoded-" + std::to_string(::getpid()));
+    const test_support::ScratchDir dir;
+    const std::string path = dir.File("decoded.txt");
     analyzer.results->WriteExportFile(path.c_str(), Hexadecimal, 0);
     const std::string transcript = ReadFile(path);
-    std::filesystem::remove(path);
 
     EXPECT_EQ(transcript, "\n[0000] 0.000020           4C 80 " + std::string(27, ' ') +
                               "> ReadRegister(); " + std::string(44, ' ') +

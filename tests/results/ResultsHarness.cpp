@@ -1,16 +1,9 @@
 #include "ResultsHarness.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
-#include "host/Capture.h"
+#include "host/CaptureBuilder.h"
 #include "results/QuobeSPIAnalyzerResults.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
+#include "tests/support/Golden.h"
 
 namespace results_test {
 namespace {
@@ -19,37 +12,6 @@ const Channel kMosi(CAPTURE_DEVICE_ID, 0);
 const Channel kMiso(CAPTURE_DEVICE_ID, 1);
 const Channel kClock(CAPTURE_DEVICE_ID, 2);
 const Channel kEnable(CAPTURE_DEVICE_ID, 3);
-
-std::filesystem::path FreshExportPath() {
-    static std::atomic<unsigned> counter{0};
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "-" + info->name()
-                                       : std::string("export");
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    return std::filesystem::temp_directory_path() /
-           ("quobe-results-" + std::to_string(::getpid()) + "-" + name + "-" +
-            std::to_string(counter++) + ".out");
-}
-
-bool UpdatingGolden() {
-    const char* value = std::getenv("QUOBE_UPDATE_GOLDEN");
-    return value != nullptr && std::string(value) != "" && std::string(value) != "0";
-}
-
-// The line feeds of a text made visible, for failure messages.
-std::string Visible(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -81,13 +43,6 @@ ResultsHarness::ResultsHarness(const CaptureSetup& setup)
     });
 }
 
-ResultsHarness::~ResultsHarness() {
-    if (!mExportPath.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(mExportPath, ignored);
-    }
-}
-
 void ResultsHarness::AddFrame(const FrameSpec& row) {
     Frame frame;
     frame.start_sample = mSetup.first_sample + mNextFrame * mSetup.frame_spacing;
@@ -112,16 +67,8 @@ void ResultsHarness::AddFramesInNoPacket(const Packet& frames) {
 }
 
 std::string ResultsHarness::Export(DisplayBase display_base) {
-    if (mExportPath.empty()) mExportPath = FreshExportPath();
     mAnalyzer.results->WriteExportFile(mExportPath.c_str(), display_base, 0);
     return ReadFile(mExportPath);
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::vector<std::string> TranscriptLines(const std::string& transcript) {
@@ -137,37 +84,7 @@ std::vector<std::string> TranscriptLines(const std::string& transcript) {
 }
 
 void ExpectMatchesGolden(const std::string& actual, const std::string& name) {
-    const std::filesystem::path path =
-        std::filesystem::path(QUOBE_SOURCE_DIR) / "tests" / "results" / "golden" / name;
-    if (UpdatingGolden()) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << actual;
-        ASSERT_TRUE(out.good()) << "cannot write " << path;
-        std::cout << "updated golden file " << path << "\n";
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(path))
-        << path << " is missing; run with QUOBE_UPDATE_GOLDEN=1 to write it, then review it";
-    const std::string expected = ReadFile(path);
-    if (expected == actual) return;
-
-    // Point at the first line that differs rather than dumping both files.
-    std::istringstream e(expected), a(actual);
-    std::string expected_line, actual_line;
-    int line = 1;
-    while (true) {
-        const bool more_expected = static_cast<bool>(std::getline(e, expected_line));
-        const bool more_actual = static_cast<bool>(std::getline(a, actual_line));
-        if (!more_expected && !more_actual) break;
-        if (!more_expected) expected_line = "(end of file)";
-        if (!more_actual) actual_line = "(end of file)";
-        if (expected_line != actual_line || !more_expected || !more_actual) break;
-        ++line;
-    }
-    ADD_FAILURE() << "export differs from " << path << " (" << expected.size()
-                  << " bytes expected, " << actual.size() << " written); first difference in line "
-                  << line << ":\n  expected: \"" << Visible(expected_line) << "\"\n  actual:   \""
-                  << Visible(actual_line) << "\"";
+    test_support::ExpectMatchesGolden(actual, QUOBE_SOURCE_DIR "/tests/results/golden/" + name);
 }
 
 }  // namespace results_test

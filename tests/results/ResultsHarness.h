@@ -2,7 +2,6 @@
 // tables, for the frame-text and export tests.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +10,12 @@
 #include "host/FrameFlags.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScratchDir.h"
 
 namespace results_test {
+
+using test_support::ReadFile;
 
 // One frame of a table: the MOSI word, the MISO word and the flags (kClockIdleErrorFlags marks
 // the error frame of a skipped ENABLE period).
@@ -44,7 +47,6 @@ struct CaptureSetup {
 class ResultsHarness {
   public:
     explicit ResultsHarness(const CaptureSetup& setup = {});
-    ~ResultsHarness();
 
     QuobeSPIAnalyzerResults& Results() { return *mAnalyzer.results; }
     QuobeSPIAnalyzerSettings& Settings() { return *mAnalyzer.settings; }
@@ -54,13 +56,14 @@ class ResultsHarness {
     // Adds frames that no packet holds (the open packet is never committed).
     void AddFramesInNoPacket(const Packet& frames);
 
-    // Runs WriteExportFile into a fresh file and returns the file's bytes.
+    // Runs WriteExportFile into the harness's export file (in a scratch directory of its
+    // own) and returns the file's bytes.
     std::string Export(DisplayBase display_base = Hexadecimal);
     // Every progress report of the exports so far, in order.
     const std::vector<std::pair<U64, U64>>& ProgressReports() const { return mProgress; }
     // The progress check that reports `completed` == index answers "cancel".
     void CancelAtProgress(U64 index) { mCancelAt = index; }
-    std::filesystem::path ExportPath() const { return mExportPath; }
+    const std::string& ExportPath() const { return mExportPath; }
 
   private:
     void AddFrame(const FrameSpec& row);
@@ -71,18 +74,16 @@ class ResultsHarness {
     U64 mNextFrame = 0;
     std::vector<std::pair<U64, U64>> mProgress;
     U64 mCancelAt = ~U64{0};
-    std::filesystem::path mExportPath;
+    test_support::ScratchDir mScratch;
+    std::string mExportPath = mScratch.File("export.out");
 };
-
-std::string ReadFile(const std::filesystem::path& path);
 
 // Splits a transcript at its line feeds; the text before the first line feed (always empty
 // in a transcript) is dropped.
 std::vector<std::string> TranscriptLines(const std::string& transcript);
 
-// Compares `actual` byte for byte with tests/results/golden/`name`. With the environment
-// variable QUOBE_UPDATE_GOLDEN=1 the golden file is written from `actual` instead, for review
-// in the diff.
+// Compares `actual` byte for byte with tests/results/golden/`name` (test_support's
+// ExpectMatchesGolden: QUOBE_UPDATE_GOLDEN=1 writes the golden file instead).
 void ExpectMatchesGolden(const std::string& actual, const std::string& name);
 
 }  // namespace results_test

@@ -26,11 +26,11 @@ TEST_P(LineSet, ArrayHoldsTheLinesInUseInMisoMosiClockEnableOrder) {
 
     const U32 count = sim.Fill(1);
     ASSERT_EQ(count, c.lines.size());
-    ASSERT_NE(sim.array, nullptr);
+    ASSERT_NE(sim.Array(), nullptr);
     for (U32 i = 0; i < count; ++i) {
-        EXPECT_EQ(sim.array[i].GetChannel(), Channel(CAPTURE_DEVICE_ID, c.lines[i]))
+        EXPECT_EQ(sim.Array()[i].GetChannel(), Channel(CAPTURE_DEVICE_ID, c.lines[i]))
             << "entry " << i;
-        EXPECT_EQ(sim.array[i].GetSampleRate(), kStandardRate);
+        EXPECT_EQ(sim.Array()[i].GetSampleRate(), kStandardRate);
     }
 }
 
@@ -64,10 +64,10 @@ TEST(LineSet, LinesStartInactive) {
 TEST(LineSet, ClockIsSimulatedEvenWithoutAClockChannel) {
     Options options;
     Simulation sim(options);
-    sim.analyzer.settings->clock_channel = UndefinedChannel();
+    sim.Analyzer().settings->clock_channel = UndefinedChannel();
     ASSERT_EQ(sim.Fill(SampleAt(10) + 1), 4u);
-    EXPECT_EQ(sim.array[2].GetChannel(), UndefinedChannel());
-    EXPECT_EQ(sim.array[2].GetTransitions().size(), 64u);
+    EXPECT_EQ(sim.Array()[2].GetChannel(), UndefinedChannel());
+    EXPECT_EQ(sim.Array()[2].GetTransitions().size(), 64u);
 }
 
 TEST(LineSet, LinesLeftOutDoNotChangeTheTimingOfTheOthers) {

@@ -11,9 +11,9 @@ TEST(Requests, AFirstRequestInsideTheOpeningRestOnlyConfigures) {
     Options options;
     Simulation sim(options);
     EXPECT_EQ(sim.Fill(SampleAt(10)), 4u);
-    for (U32 i = 0; i < sim.count; ++i) {
-        EXPECT_EQ(sim.array[i].GetCurrentSampleNumber(), SampleAt(10)) << "line " << i;
-        EXPECT_TRUE(sim.array[i].GetTransitions().empty()) << "line " << i;
+    for (U32 i = 0; i < sim.Count(); ++i) {
+        EXPECT_EQ(sim.Array()[i].GetCurrentSampleNumber(), SampleAt(10)) << "line " << i;
+        EXPECT_TRUE(sim.Array()[i].GetTransitions().empty()) << "line " << i;
     }
 }
 
@@ -21,14 +21,14 @@ TEST(Requests, ARequestAlreadyCoveredAddsNothing) {
     Options options;
     Simulation sim(options);
     sim.Fill(SampleAt(62) + 1);
-    SimulationChannelDescriptor* const array = sim.array;
+    SimulationChannelDescriptor* const array = sim.Array();
     const U64 end = sim.ClockSample();
     ASSERT_EQ(end, SampleAt(114));
     const std::vector<U64> clock = sim.Transitions(kClockLine);
 
     for (const U64 target : {end, end - 1, U64{0}}) {
         SimulationChannelDescriptor* out = nullptr;
-        EXPECT_EQ(sim.analyzer.FillSimulationData(target, kStandardRate, &out), 4u);
+        EXPECT_EQ(sim.Analyzer().FillSimulationData(target, kStandardRate, &out), 4u);
         EXPECT_EQ(out, array);
         EXPECT_EQ(sim.ClockSample(), end);
         EXPECT_EQ(sim.Transitions(kClockLine), clock);
@@ -67,18 +67,18 @@ TEST(Requests, OnlyTheFirstRequestConfigures) {
     Options options;
     Simulation sim(options);
     sim.Fill(SampleAt(10) + 1);
-    SimulationChannelDescriptor* const array = sim.array;
+    SimulationChannelDescriptor* const array = sim.Array();
 
     // Changes that the configuration would see: rate, lines and their starting levels.
-    QuobeSPIAnalyzerSettings& settings = *sim.analyzer.settings;
+    QuobeSPIAnalyzerSettings& settings = *sim.Analyzer().settings;
     settings.enable_channel = UndefinedChannel();
     settings.miso_channel = UndefinedChannel();
     settings.clock_inactive_level = BIT_HIGH;
     settings.enable_active_level = BIT_HIGH;
-    sim.session.SetSimulationSampleRate(kStandardRate / 2);
+    sim.Session().SetSimulationSampleRate(kStandardRate / 2);
 
     EXPECT_EQ(sim.Fill(sim.ClockSample() + 1), 4u);
-    EXPECT_EQ(sim.array, array);
+    EXPECT_EQ(sim.Array(), array);
     EXPECT_EQ(sim.Line(kClockLine)->GetInitialBitState(), BIT_LOW);
     EXPECT_EQ(sim.Line(kEnableLine)->GetInitialBitState(), BIT_HIGH);
     // The stream continues at the first rate, ENABLE included, with the next values.
@@ -99,7 +99,7 @@ TEST(Requests, FramingSettingsReachTheNextTransaction) {
 
     // Second transaction (v = 4): 4 bits, least significant first, data valid on the
     // trailing edge. Words of 4 + 2 half periods from 62 + 2 on.
-    QuobeSPIAnalyzerSettings& settings = *sim.analyzer.settings;
+    QuobeSPIAnalyzerSettings& settings = *sim.Analyzer().settings;
     settings.bits_per_transfer = 4;
     settings.shift_order = LSB_FIRST;
     settings.data_valid_edge = TRAILING_EDGE;
@@ -134,7 +134,7 @@ TEST(Requests, ValuesCountOnByFourPerTransactionAcrossRequests) {
         // Requests 333 samples apart against transactions of 260: one or two per request.
         constexpr U64 kTransactions = 40;
         for (U64 target = 1;
-             sim.count == 0 || sim.Transitions(kEnableLine).size() < 2 * kTransactions;
+             sim.Count() == 0 || sim.Transitions(kEnableLine).size() < 2 * kTransactions;
              target += 333) {
             sim.Fill(target);
         }

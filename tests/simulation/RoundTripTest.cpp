@@ -46,9 +46,9 @@ TEST_P(RoundTrip, DecodingTheSimulationGivesBackTheCountingWords) {
     sim.Fill(SampleAt(10) + 1);
     for (U64 n = 1; n < kTransactions; ++n) sim.Fill(sim.ClockSample() + 1);
 
-    sim.session.SetCapture(sim.ToCapture());
-    ASSERT_TRUE(sim.session.Run()) << sim.session.WorkerError();
-    AnalyzerResults& results = *sim.analyzer.results;
+    sim.Session().SetCapture(sim.ToCapture());
+    ASSERT_TRUE(sim.Session().Run()) << sim.Session().WorkerError();
+    AnalyzerResults& results = *sim.Analyzer().results;
 
     const U64 words_per_transaction = c.use_enable ? 3 : 4;
     ASSERT_EQ(results.GetNumFrames(), kTransactions * words_per_transaction);

@@ -3,44 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/CaptureBuilder.h"
+
 namespace simulation_test {
 
-namespace {
-constexpr const char* kLineNames[] = {"MOSI", "MISO", "CLOCK", "ENABLE"};
-}
-
-void ApplyOptions(const Options& options, QuobeSPIAnalyzerSettings& settings) {
-    const Channel undefined = UndefinedChannel();
-    settings.mosi_channel = options.use_mosi ? Channel(CAPTURE_DEVICE_ID, kMosiLine) : undefined;
-    settings.miso_channel = options.use_miso ? Channel(CAPTURE_DEVICE_ID, kMisoLine) : undefined;
-    settings.clock_channel = Channel(CAPTURE_DEVICE_ID, kClockLine);
-    settings.enable_channel =
-        options.use_enable ? Channel(CAPTURE_DEVICE_ID, kEnableLine) : undefined;
-    settings.shift_order = options.shift_order;
-    settings.bits_per_transfer = options.bits_per_transfer;
-    settings.clock_inactive_level = options.clock_inactive_level;
-    settings.data_valid_edge = options.data_valid_edge;
-    settings.enable_active_level = options.enable_active_level;
-}
-
-Simulation::Simulation(const Options& chosen) : analyzer(), session(analyzer), options(chosen) {
-    ApplyOptions(options, *analyzer.settings);
-    session.SetSimulationSampleRate(options.simulation_rate);
+Simulation::Simulation(const Options& options)
+    : mAnalyzer(), mSession(mAnalyzer), mOptions(options) {
+    test_support::ApplyBusOptions(mOptions, *mAnalyzer.settings);
+    mSession.SetSimulationSampleRate(mOptions.simulation_rate);
 }
 
 U32 Simulation::Fill(U64 target_sample) {
-    return Fill(target_sample, options.simulation_rate);
+    return Fill(target_sample, mOptions.simulation_rate);
 }
 
 U32 Simulation::Fill(U64 target_sample, U32 sample_rate) {
-    count = analyzer.FillSimulationData(target_sample, sample_rate, &array);
-    return count;
+    mCount = mAnalyzer.FillSimulationData(target_sample, sample_rate, &mArray);
+    return mCount;
 }
 
 const SimulationChannelDescriptor* Simulation::Line(U32 line) const {
     const Channel wanted(CAPTURE_DEVICE_ID, line);
-    for (U32 i = 0; i < count; ++i) {
-        if (array[i].GetChannel() == wanted) return &array[i];
+    for (U32 i = 0; i < mCount; ++i) {
+        if (mArray[i].GetChannel() == wanted) return &mArray[i];
     }
     return nullptr;
 }
@@ -59,13 +44,13 @@ std::shared_ptr<host::Capture> Simulation::ToCapture() const {
     for (U32 line = 0; line < 4; ++line) {
         const SimulationChannelDescriptor* descriptor = Line(line);
         if (descriptor == nullptr) {
-            lines.push_back({kLineNames[line], BIT_LOW, {}});
+            lines.push_back({test_support::kBusLineNames[line], BIT_LOW, {}});
         } else {
-            lines.push_back(
-                {kLineNames[line], descriptor->GetInitialBitState(), descriptor->GetTransitions()});
+            lines.push_back({test_support::kBusLineNames[line], descriptor->GetInitialBitState(),
+                             descriptor->GetTransitions()});
         }
     }
-    return host::MakeCapture(options.simulation_rate, ClockSample(), lines);
+    return host::MakeCapture(mOptions.simulation_rate, ClockSample(), lines);
 }
 
 double SamplesPerHalfPeriod(U32 rate) {

@@ -4,8 +4,6 @@
 // halves away from zero, counted from the start of the simulated lines.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,31 +13,24 @@
 #include "host/Session.h"
 #include "host/SimulationChannelDescriptor.h"
 #include "plugin/QuobeSPIAnalyzer.h"
+#include "tests/support/BusOptions.h"
+#include "tests/support/CaseName.h"
 
 namespace simulation_test {
 
-// Capture line indexes that the settings give the four SPI lines.
-inline constexpr U32 kMosiLine = 0;
-inline constexpr U32 kMisoLine = 1;
-inline constexpr U32 kClockLine = 2;
-inline constexpr U32 kEnableLine = 3;
+// The settings give the four SPI lines the support library's capture line indexes.
+using test_support::CaseName;
+using test_support::kClockLine;
+using test_support::kEnableLine;
+using test_support::kMisoLine;
+using test_support::kMosiLine;
 
 inline constexpr U32 kStandardRate = 10'000'000;
 
-struct Options {
-    bool use_mosi = true;
-    bool use_miso = true;
-    bool use_enable = true;
-    BitState clock_inactive_level = BIT_LOW;
-    DataValidEdge data_valid_edge = LEADING_EDGE;
-    U32 bits_per_transfer = 8;
-    ShiftOrder shift_order = MSB_FIRST;
-    BitState enable_active_level = BIT_LOW;
+// The bus, and the sample rate the host gives the simulation.
+struct Options : test_support::BusOptions {
     U32 simulation_rate = kStandardRate;
 };
-
-// Writes the options into a settings record.
-void ApplyOptions(const Options& options, QuobeSPIAnalyzerSettings& settings);
 
 // One analyzer with a host session that gives it its simulation sample rate.
 class Simulation {
@@ -61,11 +52,18 @@ class Simulation {
     // not simulated are flat), ending where the lines stand now.
     std::shared_ptr<host::Capture> ToCapture() const;
 
-    QuobeSPIAnalyzer analyzer;
-    host::Session session;
-    Options options;
-    SimulationChannelDescriptor* array = nullptr;
-    U32 count = 0;
+    QuobeSPIAnalyzer& Analyzer() { return mAnalyzer; }
+    host::Session& Session() { return mSession; }
+    // The lines of the last Fill, as the analyzer handed them out.
+    SimulationChannelDescriptor* Array() const { return mArray; }
+    U32 Count() const { return mCount; }
+
+  private:
+    QuobeSPIAnalyzer mAnalyzer;
+    host::Session mSession;
+    Options mOptions;
+    SimulationChannelDescriptor* mArray = nullptr;
+    U32 mCount = 0;
 };
 
 // Samples per half period of the simulated clock at `rate`: the clock runs at rate / 10.
@@ -91,13 +89,5 @@ BitState LevelAt(const SimulationChannelDescriptor& line, U64 sample);
 std::vector<U64> SampleWords(const SimulationChannelDescriptor& data,
                              const SimulationChannelDescriptor& clock, DataValidEdge edge, U32 bits,
                              ShiftOrder order);
-
-// Names parameterised cases after their `name` field.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& case_info) const {
-        return case_info.param.name;
-    }
-};
 
 }  // namespace simulation_test

@@ -22,7 +22,7 @@ TEST_P(WorkedTimeline, FirstTransactionAndStartOfTheNextLandOnTheirSamples) {
 
     // One request past the end of the first transaction gives exactly two transactions.
     sim.Fill(SampleAt(62) + 1);
-    ASSERT_EQ(sim.count, 4u);
+    ASSERT_EQ(sim.Count(), 4u);
     EXPECT_EQ(sim.ClockSample(), SampleAt(10 + 52 + 52));
 
     // Up to the second word of the second transaction.
@@ -39,8 +39,8 @@ TEST_P(WorkedTimeline, FirstTransactionAndStartOfTheNextLandOnTheirSamples) {
     EXPECT_EQ(Below(sim.Transitions(kClockLine), limit),
               SamplesAt(ClockEdgeTimes(kWordStarts8, 8, GetParam())));
 
-    for (U32 line = 0; line < sim.count; ++line) {
-        EXPECT_EQ(sim.array[line].GetCurrentSampleNumber(), SampleAt(114)) << "line " << line;
+    for (U32 line = 0; line < sim.Count(); ++line) {
+        EXPECT_EQ(sim.Array()[line].GetCurrentSampleNumber(), SampleAt(114)) << "line " << line;
     }
 }
 

@@ -1,26 +1,20 @@
 // An export of many megabytes goes through the export file's writing thread in several
 // buffers and arrives byte for byte, in order, in place of the old file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/AnalyzerHelpers.h"
 #include "host/HostDiagnostics.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
 TEST(LargeExport, ArrivesWholeAndInOrder) {
-    const std::filesystem::path target =
-        std::filesystem::temp_directory_path() /
-        ("quobe-large-export-" + std::to_string(::getpid()) + ".txt");
-    {
-        std::ofstream old(target);
-        old << "old\n";
-    }
+    const test_support::ScratchDir dir;
+    const std::string target = dir.File("large.txt");
+    test_support::WriteFile(target, "old\n");
     std::string want;
     host::DiagnosticsScope scope(false);
     void* file = AnalyzerHelpers::StartFile(target.c_str());
@@ -35,12 +29,9 @@ TEST(LargeExport, ArrivesWholeAndInOrder) {
     }
     AnalyzerHelpers::EndFile(file);
     EXPECT_TRUE(scope.FileErrors().empty());
-    std::ifstream in(target, std::ios::binary);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str().size(), want.size());
-    EXPECT_TRUE(got.str() == want);
-    std::filesystem::remove(target);
+    const std::string got = test_support::ReadFile(target);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
 }
 
 }  // namespace

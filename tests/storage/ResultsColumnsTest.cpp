@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "host/AnalyzerResults.h"
+#include "tests/support/PlainResults.h"
 
 namespace {
 
-class Results : public AnalyzerResults {
-  public:
-    void BuildBubbleText(U64, const Channel&, DisplayBase) override {}
-    void WriteExportFile(const char*, DisplayBase, U32) override {}
-    void BuildFrameTabularText(U64, DisplayBase) override {}
-    void BuildPacketTabularText(U64, DisplayBase) override {}
-    void BuildTransactionTabularText(U64, DisplayBase) override {}
-};
+using test_support::PlainResults;
 
 Frame MakeFrame(U64 start, U64 end, U64 data1, U64 data2, U8 type, U8 flags) {
     Frame f;
@@ -51,7 +45,7 @@ TEST(ResultsColumns, FramesThatDoNotPackComeBackWhole) {
         MakeFrame(~U64{0} - 1, ~U64{0}, 8, 9, 255, 255),  // at the end of all samples
         MakeFrame(100, 90, 10, 11, 0, 0),                 // ends before it starts
     };
-    Results results;
+    PlainResults results;
     for (const Frame& f : frames) results.AddFrame(f);
     results.CommitResults();
     ASSERT_EQ(results.GetNumFrames(), frames.size());
@@ -59,7 +53,7 @@ TEST(ResultsColumns, FramesThatDoNotPackComeBackWhole) {
 }
 
 TEST(ResultsColumns, ManyFramesAcrossBlocks) {
-    Results results;
+    PlainResults results;
     std::vector<Frame> frames;
     U64 sample = 1000;
     for (U64 i = 0; i < 20000; ++i) {
@@ -94,7 +88,7 @@ TEST(ResultsColumns, MarkersInAnyOrderOfAnyTypeComeBackAsAdded) {
         {clock, 6, static_cast<MarkerType>(1000)},
         {clock, 6, UpArrow},  // two markers on one sample
     };
-    Results results;
+    PlainResults results;
     for (const Added& a : added) results.AddMarker(a.sample, a.type, a.channel);
     EXPECT_TRUE(results.GetMarkers(clock).empty());
     results.CommitResults();
@@ -115,7 +109,7 @@ TEST(ResultsColumns, MarkersInAnyOrderOfAnyTypeComeBackAsAdded) {
 // A marker at every sampling edge of a long transfer takes about a byte.
 TEST(ResultsColumns, SteadyMarkersTakeAboutAByteEach) {
     const Channel clock(CAPTURE_DEVICE_ID, 2);
-    Results results;
+    PlainResults results;
     const U64 before = results.BytesUsed();
     for (U64 i = 0; i < 1'000'000; ++i) results.AddMarker(100 + 8 * i, UpArrow, clock);
     results.CommitResults();

@@ -8,6 +8,7 @@
 
 #include "capture/SampleScanner.h"
 #include "host/Capture.h"
+#include "host/EdgeStore.h"
 
 namespace {
 

@@ -3,33 +3,23 @@
 // host's thread that writes the file), and the file it was to replace keeps its old
 // content, with nothing left beside it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "SpiFeed.h"
 #include "host/HostDiagnostics.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScratchDir.h"
 
 namespace threads_test {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The interrupt: set by one thread, read by the export's progress check on another. The
 // check at frame `ask_at` waits until the flag is set, so the export is certainly under way
@@ -64,17 +54,10 @@ class Interrupt {
 
 class ExportCancel : public ::testing::TestWithParam<bool> {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "threads-export-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        target = dir / "decoded.txt";
-        std::ofstream(target) << "old export\n";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { test_support::WriteFile(target, "old export\n"); }
 
-    fs::path dir;
-    fs::path target;
+    test_support::ScratchDir dir;
+    std::string target = dir.File("decoded.txt");
 };
 
 TEST_P(ExportCancel, InterruptFromAnotherThreadKeepsTheOldFile) {
@@ -103,11 +86,8 @@ TEST_P(ExportCancel, InterruptFromAnotherThreadKeepsTheOldFile) {
 
     EXPECT_TRUE(scope.ExportCancelled());
     EXPECT_TRUE(scope.FileErrors().empty());
-    EXPECT_EQ(ReadAll(target), "old export\n");
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(dir))
-        entries.push_back(entry.path().filename());
-    EXPECT_EQ(entries, std::vector<std::string>{"decoded.txt"});
+    EXPECT_EQ(test_support::ReadFile(target), "old export\n");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"decoded.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportCancel, ::testing::Values(true, false),

@@ -9,21 +9,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
 
 namespace viewtest {
 
 namespace {
 
 constexpr auto kWaitLimit = std::chrono::seconds(90);
-
-bool IsExecutable(const std::filesystem::path& path) {
-    return !path.empty() && access(path.c_str(), X_OK) == 0 &&
-           std::filesystem::is_regular_file(path);
-}
 
 std::string DecodeBase64(const std::string& text) {
     std::string out;
@@ -62,35 +59,22 @@ int Lift(int fd) {
 
 std::optional<std::string> FindChromium() {
     if (const char* given = std::getenv("QUOBE_CHROMIUM"); given != nullptr && *given != '\0') {
-        if (IsExecutable(given)) return std::string(given);
+        if (test_support::IsExecutable(given)) return std::string(given);
         return std::nullopt;
     }
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return std::nullopt;
-    const std::string dirs = path;
     for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-        std::size_t at = 0;
-        while (at <= dirs.size()) {
-            const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
-            const std::filesystem::path candidate =
-                std::filesystem::path(dirs.substr(at, colon - at)) / name;
-            if (colon > at && IsExecutable(candidate)) return candidate.string();
-            at = colon + 1;
-        }
+        if (std::optional<std::string> found = test_support::FindProgram(name)) return found;
     }
     return std::nullopt;
 }
 
 HeadlessBrowser::HeadlessBrowser(const std::string& chromium, int width, int height) {
-    std::string profile =
-        (std::filesystem::temp_directory_path() / "quobe-view-chromium-XXXXXX").string();
-    if (mkdtemp(profile.data()) == nullptr)
-        throw std::runtime_error("cannot make a browser profile");
-    mProfile = profile;
-
-    int to_browser[2];
-    int from_browser[2];
+    int to_browser[2] = {-1, -1};
+    int from_browser[2] = {-1, -1};
     if (pipe2(to_browser, O_CLOEXEC) != 0 || pipe2(from_browser, O_CLOEXEC) != 0) {
+        for (int fd : {to_browser[0], to_browser[1], from_browser[0], from_browser[1]}) {
+            if (fd >= 0) close(fd);
+        }
         throw std::runtime_error("cannot make the browser's pipes");
     }
     std::vector<std::string> args = {
@@ -103,7 +87,7 @@ HeadlessBrowser::HeadlessBrowser(const std::string& chromium, int width, int hei
         "--disable-component-update",
         "--disable-sync",
         "--hide-scrollbars",
-        "--user-data-dir=" + mProfile,
+        "--user-data-dir=" + mProfile.Path(),
         "--window-size=" + std::to_string(width) + "," + std::to_string(height),
         "--remote-debugging-pipe",
     };
@@ -113,10 +97,9 @@ HeadlessBrowser::HeadlessBrowser(const std::string& chromium, int width, int hei
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const std::string log = mProfile + "/browser.log";
+    const std::string log = mProfile.File("browser.log");
 
     mPid = fork();
-    if (mPid < 0) throw std::runtime_error("cannot start the browser");
     if (mPid == 0) {
         const int in = Lift(to_browser[0]);
         const int out = Lift(from_browser[1]);
@@ -133,17 +116,34 @@ HeadlessBrowser::HeadlessBrowser(const std::string& chromium, int width, int hei
     close(from_browser[1]);
     mToBrowser = to_browser[1];
     mFromBrowser = from_browser[0];
+    if (mPid < 0) {
+        Stop();
+        throw std::runtime_error("cannot start the browser");
+    }
 
-    const nlohmann::json target = Command("Target.createTarget", {{"url", "about:blank"}}, false);
-    const nlohmann::json attached = Command(
-        "Target.attachToTarget", {{"targetId", target.at("targetId")}, {"flatten", true}}, false);
-    mSession = attached.at("sessionId").get<std::string>();
-    Command("Page.enable", nlohmann::json::object());
-    Command("Emulation.setDeviceMetricsOverride",
+    // A browser that does not come up is stopped here: no destructor runs for it.
+    try {
+        const nlohmann::json target =
+            Command("Target.createTarget", {{"url", "about:blank"}}, false);
+        const nlohmann::json attached =
+            Command("Target.attachToTarget",
+                    {{"targetId", target.at("targetId")}, {"flatten", true}}, false);
+        mSession = attached.at("sessionId").get<std::string>();
+        Command("Page.enable", nlohmann::json::object());
+        Command(
+            "Emulation.setDeviceMetricsOverride",
             {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+    } catch (...) {
+        Stop();
+        throw;
+    }
 }
 
 HeadlessBrowser::~HeadlessBrowser() {
+    Stop();
+}
+
+void HeadlessBrowser::Stop() {
     if (mPid > 0) {
         try {
             Command("Browser.close", nlohmann::json::object(), false);
@@ -160,10 +160,11 @@ HeadlessBrowser::~HeadlessBrowser() {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    mPid = -1;
     if (mToBrowser >= 0) close(mToBrowser);
     if (mFromBrowser >= 0) close(mFromBrowser);
-    std::error_code ignored;
-    if (!mProfile.empty()) std::filesystem::remove_all(mProfile, ignored);
+    mToBrowser = -1;
+    mFromBrowser = -1;
 }
 
 nlohmann::json HeadlessBrowser::Command(const std::string& method, const nlohmann::json& params,
@@ -302,9 +303,16 @@ void HeadlessBrowser::Key(const std::string& key) {
 
 void HeadlessBrowser::Screenshot(const std::string& path) {
     const nlohmann::json shot = Command("Page.captureScreenshot", {{"format", "png"}});
-    std::ofstream out(path, std::ios::binary);
-    out << DecodeBase64(shot.at("data").get<std::string>());
-    if (!out) throw std::runtime_error("cannot write " + path);
+    // Written beside the target and renamed over it, so that runs at the same time never
+    // leave a mixed file.
+    const std::string part = path + "." + std::to_string(getpid()) + ".part";
+    test_support::WriteFile(part, DecodeBase64(shot.at("data").get<std::string>()));
+    std::error_code error;
+    std::filesystem::rename(part, path, error);
+    if (error) {
+        std::filesystem::remove(part, error);
+        throw std::runtime_error("cannot write " + path);
+    }
 }
 
 }  // namespace viewtest

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchDir.h"
+
 namespace viewtest {
 
 // The browser's path, or nothing when none is installed.
@@ -44,6 +46,8 @@ class HeadlessBrowser {
     void Screenshot(const std::string& path);
 
   private:
+    // Closes the browser (killed when it does not end within seconds) and its pipes.
+    void Stop();
     nlohmann::json Command(const std::string& method, const nlohmann::json& params,
                            bool in_page = true);
     nlohmann::json ReadMessage();
@@ -52,7 +56,7 @@ class HeadlessBrowser {
     pid_t mPid = -1;
     int mToBrowser = -1;
     int mFromBrowser = -1;
-    std::string mProfile;
+    test_support::ScratchDir mProfile;
     std::string mSession;
     std::string mBuffer;
     int mNextId = 1;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -55,10 +54,11 @@ TEST(LargeCapture, PageStaysSmallAndZoomsSmoothly) {
     const std::string capture = scratch.File("large.sr");
     const std::string page = scratch.File("large.html");
     const std::string frames = scratch.File("large-frames.txt");
-    ASSERT_EQ(std::system((std::string(kGenCapture) + " -o " + capture + " --samples " +
-                           std::to_string(kSamples) + " > /dev/null")
-                              .c_str()),
-              0);
+    test_support::RunOptions quiet;
+    quiet.stdout_path = "/dev/null";
+    const RunResult generated =
+        RunProgram(kGenCapture, {"-o", capture, "--samples", std::to_string(kSamples)}, quiet);
+    ASSERT_EQ(generated.status, 0) << generated.err;
 
     std::vector<std::string> args = {"view", capture};
     args.insert(args.end(), kSampleFlags.begin(), kSampleFlags.end());
@@ -87,8 +87,7 @@ TEST(LargeCapture, PageStaysSmallAndZoomsSmoothly) {
     EXPECT_GT(state["drawn"]["busyColumns"].get<U64>(), 0u);
     EXPECT_GT(state["drawn"]["frameColumns"].get<U64>(), 0u);
     EXPECT_EQ(state["drawn"]["bubbles"].get<U64>(), 0u);
-    browser.Screenshot(
-        (std::filesystem::path(QUOBE_VIEW_ARTIFACTS) / "large-capture-whole.png").string());
+    browser.Screenshot(ArtifactPath("large-capture-whole.png"));
 
     const json zoom = browser.Evaluate("__view.measureZoom(40)");
     EXPECT_EQ(zoom["steps"].get<int>(), 80);
@@ -110,8 +109,7 @@ TEST(LargeCapture, PageStaysSmallAndZoomsSmoothly) {
     EXPECT_LE(after["view"]["start"].get<double>(), frame["start"].get<double>());
     EXPECT_GE(after["view"]["end"].get<double>(), frame["end"].get<double>());
     EXPECT_GT(after["drawn"]["bubbles"].get<U64>(), 0u);
-    browser.Screenshot(
-        (std::filesystem::path(QUOBE_VIEW_ARTIFACTS) / "large-capture-row.png").string());
+    browser.Screenshot(ArtifactPath("large-capture-row.png"));
 
     std::printf(
         "large capture: %llu samples, %llu frames; page %.1f MB written in %.2f s; opened in "

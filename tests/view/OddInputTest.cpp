@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "HeadlessBrowser.h"
@@ -29,7 +28,7 @@ std::string WriteOddCapture(const ScratchDir& scratch) {
     if (at == std::string::npos) throw std::runtime_error("no MOSI wire in the simulation");
     vcd.replace(at, wire.size(), std::string(" ") + kOddName + " $end");
     const std::string odd = scratch.File("a&b<c>.vcd");
-    std::ofstream(odd, std::ios::binary) << vcd;
+    WriteFile(odd, vcd);
     return odd;
 }
 
@@ -75,9 +74,10 @@ TEST(ViewOddInput, ACaptureWithoutFramesStillDraws) {
     if (!chromium) GTEST_SKIP() << "no Chromium found (PATH or QUOBE_CHROMIUM)";
     ScratchDir scratch;
     const std::string capture = scratch.File("quiet.vcd");
-    std::ofstream(capture) << "$timescale 1 us $end\n$scope module top $end\n"
-                              "$var wire 1 ! A $end\n$var wire 1 \" B $end\n$upscope $end\n"
-                              "$enddefinitions $end\n#0\n0!\n1\"\n#1000\n";
+    WriteFile(capture,
+              "$timescale 1 us $end\n$scope module top $end\n"
+              "$var wire 1 ! A $end\n$var wire 1 \" B $end\n$upscope $end\n"
+              "$enddefinitions $end\n#0\n0!\n1\"\n#1000\n");
     const std::string page = scratch.File("quiet.html");
     const RunResult run = RunQuobe({"view", capture, "--clock", "A", "--miso", "B", "-o", page});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 
 #include "HeadlessBrowser.h"
 #include "ViewTestSupport.h"
@@ -23,13 +22,6 @@ using nlohmann::json;
 
 constexpr int kWidth = 1400;
 constexpr int kHeight = 900;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::string HostTime(U64 sample, const host::Capture& capture) {
     char text[128];
@@ -280,9 +272,7 @@ TEST_F(ViewPageTest, ClickingATableRowMovesTheViewToItsFrame) {
     EXPECT_EQ(drawn["MISO"], Sample().BubbleTexts(kFrame, miso).back());
     EXPECT_EQ(drawn["MISO"], "0x81");
 
-    const std::filesystem::path artifacts = QUOBE_VIEW_ARTIFACTS;
-    std::filesystem::create_directories(artifacts);
-    browser->Screenshot((artifacts / "reader-session-frame-17.png").string());
+    browser->Screenshot(ArtifactPath("reader-session-frame-17.png"));
 }
 
 TEST_F(ViewPageTest, AnErrorFrameShowsTheLongestOfItsTextsThatFits) {
@@ -311,8 +301,7 @@ TEST_F(ViewPageTest, AnErrorFrameShowsTheLongestOfItsTextsThatFits) {
         if (bubble["frame"] == error_frame && bubble["text"] == three.back()) sentence = true;
     }
     EXPECT_TRUE(sentence);
-    browser->Screenshot(
-        (std::filesystem::path(QUOBE_VIEW_ARTIFACTS) / "reader-session-error.png").string());
+    browser->Screenshot(ArtifactPath("reader-session-error.png"));
 }
 
 TEST_F(ViewPageTest, TheTranscriptTabListsTheExportAndLeadsToItsFrames) {
@@ -345,8 +334,7 @@ TEST_F(ViewPageTest, TheTranscriptTabListsTheExportAndLeadsToItsFrames) {
     EXPECT_EQ(HostTime(Sample().Results().GetFrame(frame).start_sample, Sample().Capture()),
               "0.00123888");
     EXPECT_EQ(Sample().Results().GetPacketContainingFrameSequential(frame), 10u);
-    browser->Screenshot(
-        (std::filesystem::path(QUOBE_VIEW_ARTIFACTS) / "reader-session-transcript.png").string());
+    browser->Screenshot(ArtifactPath("reader-session-transcript.png"));
 }
 
 TEST_F(ViewPageTest, WheelDragAndKeysZoomAndPan) {

@@ -1,6 +1,6 @@
-// Helpers of the view tests: running the built quobe-spi, scratch directories, and the
-// bundled sample decoded in this process by the real plug-in on the real host, to hold
-// the page's contents against.
+// Helpers of the view tests: where screenshots go, and the bundled sample decoded in this
+// process by the real plug-in on the real host, to hold the page's contents against. The
+// runner, scratch directories and files come from the support library.
 #pragma once
 
 #include <memory>
@@ -10,39 +10,27 @@
 #include "host/Capture.h"
 #include "host/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ScratchDir.h"
 
 namespace viewtest {
 
-inline const std::string kProgram = QUOBE_BIN_DIR "/quobe-spi";
-inline const std::string kSample = QUOBE_SOURCE_DIR "/examples/reader-session.sr";
-inline const std::string kSampleTranscript =
-    QUOBE_SOURCE_DIR "/tests/examples/golden/reader-session.txt";
-// The sample's lines, as examples/README.md gives them.
-inline const std::vector<std::string> kSampleFlags = {"--clock", "CLK",  "--mosi",   "MOSI",
-                                                      "--miso",  "MISO", "--enable", "CS"};
+using test_support::kSample;
+using test_support::kSampleFlags;
+using test_support::kSampleTranscript;
+using test_support::Lines;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::RunQuobe;
+using test_support::RunResult;
+using test_support::ScratchDir;
+using test_support::WriteFile;
 
-struct RunResult {
-    int status = -1;  // exit status, or -1 when the program did not exit normally
-    std::string err;
-};
-
-// Runs quobe-spi with these arguments; standard output is discarded.
-RunResult RunQuobe(const std::vector<std::string>& args);
-
-std::string ReadFile(const std::string& path);
-
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string File(const std::string& name) const { return mPath + "/" + name; }
-
-  private:
-    std::string mPath;
-};
+// Where a screenshot called `name` is kept for people to look at (artifacts/ in the build
+// tree, made when missing).
+std::string ArtifactPath(const std::string& name);
 
 // The sample decoded with the lines of kSampleFlags.
 class DecodedSample {

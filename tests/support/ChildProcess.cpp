@@ -1,6 +1,7 @@
-#include "ProgramRunner.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,60 +13,66 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/Paths.h"
+
 extern char** environ;
 
-namespace apptest {
+namespace test_support {
 
 namespace {
 
-// A child that has not ended after this long is killed, so that a hang fails the test
-// instead of stalling the suite.
 constexpr auto kHangLimit = std::chrono::seconds(120);
 
-void Check(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+void Check(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
 void MakePipe(int fds[2]) {
     Check(::pipe2(fds, O_CLOEXEC) == 0, "pipe");
 }
 
-// Lowers the file size limit and ignores SIGXFSZ while a child is spawned; both are
-// inherited by the child and restored here afterwards.
+// Ignores a signal in this process while the object lives, and restores its handler then.
+class IgnoredSignal {
+  public:
+    explicit IgnoredSignal(int signal) : mSignal(signal), mSaved(std::signal(signal, SIG_IGN)) {}
+    ~IgnoredSignal() { std::signal(mSignal, mSaved); }
+    IgnoredSignal(const IgnoredSignal&) = delete;
+    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+
+  private:
+    int mSignal;
+    void (*mSaved)(int);
+};
+
+// Lowers the file size limit and ignores SIGXFSZ while a child is spawned; the child
+// inherits both, this process gets its own back afterwards.
 class FileSizeLimit {
   public:
-    explicit FileSizeLimit(const std::optional<std::uint64_t>& limit) : mActive(limit.has_value()) {
-        if (!mActive) return;
+    explicit FileSizeLimit(const std::optional<std::uint64_t>& limit) {
+        if (!limit) return;
         Check(::getrlimit(RLIMIT_FSIZE, &mSaved) == 0, "getrlimit");
         rlimit lowered = mSaved;
         lowered.rlim_cur = static_cast<rlim_t>(*limit);
         Check(::setrlimit(RLIMIT_FSIZE, &lowered) == 0, "setrlimit");
-        mSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        mIgnored.emplace(SIGXFSZ);
     }
     ~FileSizeLimit() {
-        if (!mActive) return;
-        ::setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mSavedHandler);
+        if (mIgnored) ::setrlimit(RLIMIT_FSIZE, &mSaved);
     }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
   private:
-    bool mActive;
     rlimit mSaved{};
-    void (*mSavedHandler)(int) = nullptr;
+    std::optional<IgnoredSignal> mIgnored;
 };
-
-int StatusOf(int wait_status) {
-    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-    return -1;
-}
 
 bool Catches(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -78,10 +85,22 @@ bool Catches(pid_t pid, int signal) {
     return false;
 }
 
+long OwnPeakRssKib() {
+    rusage self{};
+    ::getrusage(RUSAGE_SELF, &self);
+    return self.ru_maxrss;
+}
+
 }  // namespace
 
-Child::Child(const std::vector<std::string>& args, const RunOptions& options) {
-    std::signal(SIGPIPE, SIG_IGN);
+void ExpectPeakMemoryBelow(const RunResult& result, long limit_kib) {
+    if (result.parent_rss_kib >= limit_kib / 2) return;
+    EXPECT_LT(result.peak_rss_kib, limit_kib);
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const RunOptions& options)
+    : mProgram(program), mPending(options.input) {
     int in[2], out[2], err[2];
     MakePipe(in);
     MakePipe(out);
@@ -98,16 +117,17 @@ Child::Child(const std::vector<std::string>& args, const RunOptions& options) {
     }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
-    std::vector<std::string> argv_text{kProgram};
+    std::vector<std::string> argv_text{program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    mParentRssKib = OwnPeakRssKib();
     int spawned = 0;
     {
         const FileSizeLimit limit(options.file_size_limit);
-        spawned = posix_spawn(&mPid, kProgram.c_str(), &actions, nullptr, argv.data(), environ);
+        spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
@@ -117,13 +137,13 @@ Child::Child(const std::vector<std::string>& args, const RunOptions& options) {
     mOut = out[0];
     mErr = err[0];
     if (spawned != 0) {
+        mPid = -1;
         errno = spawned;
-        Check(false, "posix_spawn");
+        Check(false, "cannot start " + program);
     }
-    mPending = options.input;
 }
 
-Child::~Child() {
+ChildProcess::~ChildProcess() {
     if (!mFinished && mPid > 0) {
         ::kill(mPid, SIGKILL);
         ::waitpid(mPid, nullptr, 0);
@@ -133,7 +153,22 @@ Child::~Child() {
     }
 }
 
-void Child::Write(const std::string& data) {
+void ChildProcess::Reap(int wait_options) {
+    int status = 0;
+    rusage usage{};
+    pid_t reaped = -1;
+    do {
+        reaped = ::wait4(mPid, &status, wait_options, &usage);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped != mPid) return;
+    mWaitStatus = status;
+    mPeakRssKib = usage.ru_maxrss;
+    mFinished = true;
+}
+
+void ChildProcess::Write(const std::string& data) {
+    // A child that has closed its input gives EPIPE here rather than ending this process.
+    const IgnoredSignal no_sigpipe(SIGPIPE);
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(mIn, data.data() + done, data.size() - done);
@@ -143,26 +178,23 @@ void Child::Write(const std::string& data) {
     }
 }
 
-bool Child::WaitUntilCatching(int signal) {
+bool ChildProcess::WaitUntilCatching(int signal) {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (Catches(mPid, signal)) return true;
-        int status = 0;
-        if (::waitpid(mPid, &status, WNOHANG) == mPid) {
-            mStatus = StatusOf(status);
-            mFinished = true;
-            return false;
-        }
+        Reap(WNOHANG);
+        if (mFinished) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
 
-void Child::Signal(int signal) {
+void ChildProcess::Signal(int signal) {
     ::kill(mPid, signal);
 }
 
-RunResult Child::Finish(bool close_input) {
+RunResult ChildProcess::Finish(bool close_input) {
+    const IgnoredSignal no_sigpipe(SIGPIPE);
     RunResult result;
     std::size_t written = 0;
     const int kept_input = close_input ? -1 : mIn;
@@ -181,6 +213,8 @@ RunResult Child::Finish(bool close_input) {
         const int ready = ::poll(fds.data(), fds.size(), 100);
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(mPid, SIGKILL);
+            ADD_FAILURE() << mProgram << " was still running after " << kHangLimit.count()
+                          << " s and was killed";
             break;
         }
         if (ready <= 0) continue;
@@ -190,7 +224,7 @@ RunResult Child::Finish(bool close_input) {
                 const ssize_t n =
                     ::write(mIn, mPending.data() + written, mPending.size() - written);
                 if (n > 0) written += static_cast<std::size_t>(n);
-                if (n < 0 || written == mPending.size()) {
+                if ((n < 0 && errno != EINTR && errno != EAGAIN) || written == mPending.size()) {
                     ::close(mIn);
                     mIn = -1;
                 }
@@ -207,71 +241,51 @@ RunResult Child::Finish(bool close_input) {
             }
         }
     }
-    if (!mFinished) {
-        int status = 0;
-        ::waitpid(mPid, &status, 0);
-        mStatus = StatusOf(status);
-        mFinished = true;
-    }
+    if (!mFinished) Reap(0);
+    if (!mFinished) Check(false, "cannot wait for " + mProgram);
     if (kept_input >= 0) ::close(kept_input);
     if (mIn >= 0) {
         ::close(mIn);
         mIn = -1;
     }
-    result.status = mStatus;
+    result.exited = WIFEXITED(mWaitStatus);
+    result.status = result.exited              ? WEXITSTATUS(mWaitStatus)
+                    : WIFSIGNALED(mWaitStatus) ? 128 + WTERMSIG(mWaitStatus)
+                                               : -1;
+    result.peak_rss_kib = mPeakRssKib;
+    result.parent_rss_kib = mParentRssKib;
     return result;
 }
 
-RunResult RunQuobe(const std::vector<std::string>& args, const RunOptions& options) {
-    Child child(args, options);
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+    ChildProcess child(program, args, options);
     return child.Finish();
 }
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quobe-app-test.XXXXXX";
-    Check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    mPath = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code error;
-    std::filesystem::remove_all(mPath, error);
-}
-
-std::vector<std::string> TempDir::Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(mPath)) {
-        names.push_back(entry.path().filename().string());
+std::optional<std::string> FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr || name.empty()) return std::nullopt;
+    const std::string dirs = path;
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
+        if (colon > at) {
+            const std::string candidate = dirs.substr(at, colon - at) + "/" + name;
+            if (IsExecutable(candidate)) return candidate;
+        }
+        at = colon + 1;
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    return std::nullopt;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << content;
-}
-
-bool Exists(const std::string& path) {
+bool IsExecutable(const std::string& path) {
     std::error_code error;
-    return std::filesystem::exists(path, error);
+    return !path.empty() && ::access(path.c_str(), X_OK) == 0 &&
+           std::filesystem::is_regular_file(path, error);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line)) lines.push_back(line);
-    return lines;
+RunResult RunQuobe(const std::vector<std::string>& args, const RunOptions& options) {
+    return RunProgram(kQuobeProgram, args, options);
 }
 
-}  // namespace apptest
+}  // namespace test_support

@@ -1,0 +1,87 @@
+// Runs a program as a user does: a child process with its standard streams on pipes, and
+// how it ended (exit status or signal), everything it wrote and its peak memory.
+//
+//   const RunResult run = RunQuobe({"decode", kSample, "--clock", "CLK", "--mosi", "MOSI"});
+//   EXPECT_EQ(run.status, 0) << run.err;
+//
+// A child that has not ended after two minutes is killed, so that a hang fails its test
+// instead of stalling the suite.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct RunOptions {
+    // Written to standard input, which is then closed (at once when empty).
+    std::string input;
+    // Standard output goes to this file instead of a pipe (e.g. /dev/full or /dev/null).
+    std::optional<std::string> stdout_path;
+    // Largest file, in bytes, that the process may write (RLIMIT_FSIZE); writing past it
+    // fails with EFBIG.
+    std::optional<std::uint64_t> file_size_limit;
+};
+
+struct RunResult {
+    bool exited = false;  // false: ended by a signal
+    int status = -1;      // the exit status, or 128 + the signal that ended the process
+    std::string out;
+    std::string err;
+    // The child's peak resident size. Linux counts in it the size of the process that
+    // started it (the test, at that moment), given in `parent_rss_kib`.
+    long peak_rss_kib = 0;
+    long parent_rss_kib = 0;
+};
+
+// Expects the program's peak memory below `limit_kib`; says nothing when the test process
+// itself is too large for the figure to tell (a thread-sanitizer build).
+void ExpectPeakMemoryBelow(const RunResult& result, long limit_kib);
+
+// A started program; the destructor kills it if it is still running.
+class ChildProcess {
+  public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const RunOptions& options = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    void Write(const std::string& data);
+    // Waits until the process has installed a handler for `signal`; false if it ended first.
+    bool WaitUntilCatching(int signal);
+    void Signal(int signal);
+    // Closes standard input (after any input still pending), reads the output to the end
+    // and waits for the process. With `close_input` false, standard input stays open
+    // until the process has ended, as a writer that lives on would keep it.
+    RunResult Finish(bool close_input = true);
+
+  private:
+    void Reap(int wait_options);
+
+    std::string mProgram;
+    pid_t mPid = -1;
+    int mIn = -1;
+    int mOut = -1;
+    int mErr = -1;
+    std::string mPending;
+    bool mFinished = false;
+    int mWaitStatus = 0;
+    long mPeakRssKib = 0;
+    long mParentRssKib = 0;
+};
+
+// `program` is a path; FindProgram looks a name up on PATH as a shell does, nothing when it
+// is not there.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+std::optional<std::string> FindProgram(const std::string& name);
+bool IsExecutable(const std::string& path);
+// RunProgram of the built quobe-spi.
+RunResult RunQuobe(const std::vector<std::string>& args, const RunOptions& options = {});
+
+}  // namespace test_support
