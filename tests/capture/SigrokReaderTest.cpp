@@ -13,6 +13,7 @@
 #include "capture/CaptureReader.h"
 #include "capture/CaptureSource.h"
 #include "capture/CaptureWriter.h"
+#include "host/CaptureBuilder.h"
 
 namespace capture_test {
 namespace {
