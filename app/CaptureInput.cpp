@@ -25,6 +25,7 @@ const std::map<std::string, capture::Format> kFormats{
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 [[noreturn]] void ThrowCaptureError(const std::string& path, const capture::CaptureError& e) {
+    if (e.Kind() == capture::ErrorKind::Interrupted) throw Interrupted();
     throw AppError(e.ExitStatus(), (path == "-" ? "standard input" : path) + ": " + e.what());
 }
 
@@ -50,6 +51,8 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) :
     options.rate = flags.rate;
     options.unitsize = flags.unitsize;
     options.format = flags.format;
+    // Ctrl-C also ends a wait for input: the header's on this thread, the samples' after.
+    options.interrupted = [] { return InterruptRequested(); };
     const std::string shown = path == "-" ? "standard input" : path;
     auto warn = [shown](const std::string& message) {
         std::fprintf(stderr, "quobe-spi: warning: %s: %s\n", shown.c_str(), message.c_str());

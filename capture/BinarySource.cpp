@@ -44,11 +44,11 @@ std::vector<host::LineInfo> BinarySource::Lines() const {
     return LineInfos(mLines, mScanner.InitialLevels(static_cast<U32>(mLines.size())));
 }
 
-void BinarySource::ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) {
+void BinarySource::ReadSamples(host::Capture& capture, const ReadControl& control) {
     do {
         mScanner.Scan(capture);
         capture.PublishSamples(mScanner.SampleCount());
-        if (stop.load(std::memory_order_relaxed)) return;
+        if (control.Stopped()) return;
     } while (ReadMore());
     WarnPartialSample(mScanner.PendingBytes(), mWarnings);
     capture.Finish(mScanner.SampleCount());

@@ -86,9 +86,9 @@ void ChunkedSource::Add(const Piece& piece, host::Capture& capture) {
     capture.PublishSamples(mSamples);
 }
 
-void ChunkedSource::ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) {
+void ChunkedSource::ReadSamples(host::Capture& capture, const ReadControl& control) {
     for (;;) {
-        if (stop.load(std::memory_order_relaxed)) return;
+        if (control.Check()) break;
         std::unique_ptr<Piece> piece;
         if (!mTaken.empty()) {
             piece = std::move(mTaken.front());

@@ -24,7 +24,7 @@ class ChunkedSource : public CaptureSource {
 
     U32 SampleRate() const override { return mSampleRate; }
     std::vector<host::LineInfo> Lines() const override;
-    void ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) override;
+    void ReadSamples(host::Capture& capture, const ReadControl& control) override;
 
   private:
     using Piece = ParallelScan::Piece;

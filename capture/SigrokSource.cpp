@@ -24,10 +24,15 @@ constexpr unsigned kMaxScanners = 2;
 
 }  // namespace
 
-std::unique_ptr<CaptureSource> OpenSigrok(const std::string& path, const ReadOptions& options,
+std::unique_ptr<CaptureSource> OpenSigrok(std::unique_ptr<InputFile> file,
+                                          const ReadOptions& options,
                                           const WarningCallback& warnings) {
-    InputFile file(path);
-    auto archive = std::make_shared<SigrokArchive>(file);
+    if (options.follow) {
+        ThrowMalformed(
+            "a sigrok session cannot be followed while it is written (its directory comes "
+            "last); follow a VCD file or raw samples");
+    }
+    auto archive = std::make_shared<SigrokArchive>(*file);
     SigrokMetadata meta = ParseSigrokMetadata(archive->ReadMetadata(), options.rate.has_value());
     if (options.rate) CheckSampleRate(*options.rate);
     if (options.unitsize && warnings)

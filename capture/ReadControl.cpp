@@ -1,0 +1,15 @@
+#include "capture/ReadControl.h"
+
+#include "capture/CaptureError.h"
+
+namespace capture {
+
+bool ReadControl::Check() const {
+    if (Stopped()) throw ReadStopped{};
+    if (mInterrupted && mInterrupted()) {
+        throw CaptureError(ErrorKind::Interrupted, "interrupted while reading");
+    }
+    return EndRequested();
+}
+
+}  // namespace capture
