@@ -55,8 +55,10 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) :
     options.rate = flags.rate;
     options.unitsize = flags.unitsize;
     options.format = flags.format;
+    options.follow = flags.follow;
     // Ctrl-C also ends a wait for input: the header's on this thread, the samples' after.
-    options.interrupted = [] { return InterruptRequested(); };
+    // Past the header of a live capture, the reader takes it as the capture's end.
+    options.interrupted = [] { return SignalReceived(); };
     const std::string shown = path == "-" ? "standard input" : path;
     auto warn = [shown](const std::string& message) { PrintWarning(shown + ": " + message); };
     try {
@@ -66,6 +68,8 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) :
     } catch (const std::bad_alloc&) {
         ThrowFailure(shown + ": out of memory while reading the capture");
     }
+    // The reader, past the header of a live capture, ends it at the first signal.
+    if (mStream->Live()) EndCaptureOnFirstInterrupt();
 }
 
 CaptureInput::~CaptureInput() {
@@ -106,5 +110,6 @@ void CaptureInput::Finish() {
 void CaptureInput::Stop() {
     mStream->Stop();
 }
+
 
 }  // namespace app

@@ -120,6 +120,11 @@ class DecodeCommand : public Command {
         frames->excludes(json);
         for (CLI::Option* option : {output, base, frames, json}) option->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
+        mParser
+            ->add_flag("--follow", mRequest.capture.follow,
+                       "read a VCD or raw capture that is still being written, as tail -f "
+                       "does; Ctrl-C ends it and the output is finished")
+            ->group("Capture file");
     }
 
     int Run(const AppContext& context) override {

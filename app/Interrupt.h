@@ -1,5 +1,10 @@
-// Ctrl-C. The signal handler only sets a flag; the program's loops look at it and stop
-// the work cleanly (the worker, the capture reader, an export in progress).
+// Ctrl-C (and, in a live run, SIGTERM). The signal handler only counts the signal; the
+// program's loops look at the count and stop the work cleanly (the worker, the capture
+// reader, an export in progress).
+//
+// A capture that comes as it is made (a pipe, a followed file) is ended where it stands by
+// the first signal, and the run goes on to finish its output; only a second signal
+// aborts it. The rest of the program asks InterruptRequested() either way.
 #pragma once
 
 namespace app {
@@ -8,6 +13,14 @@ namespace app {
 // program at once if the first one is not answered.
 void InstallInterruptHandler();
 
+// Makes this a live run: SIGTERM is caught as SIGINT is, and the first signal asks only
+// to end the capture (CaptureEndRequested), not to abort.
+void EndCaptureOnFirstInterrupt();
+
+// True once a signal came: the capture being read is to end (a live run) or the run to
+// abort (any other).
+bool SignalReceived();
+// True when the run is to abort: at the first signal, or at the second in a live run.
 bool InterruptRequested();
 
 // Throws Interrupted once the user asked to stop.

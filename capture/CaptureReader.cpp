@@ -171,6 +171,8 @@ CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options
     mFormat = opened.format;
     mLive = opened.live;
     mCapture = MakeEmptyCapture(*opened.source);
+    // Past its header, a live capture is ended by an interrupt, not failed.
+    if (mLive) mControl->EndOnInterrupt();
     mThread = std::thread([this, source = std::move(opened.source)] {
         try {
             source->ReadSamples(*mCapture, *mControl);

@@ -65,35 +65,45 @@ InputFile::~InputFile() {
     if (mOwned && mFd >= 0) ::close(mFd);
 }
 
-bool InputFile::WaitForInput() {
+bool InputFile::WaitForInput(bool ending) {
     for (;;) {
-        if (mControl == nullptr) return true;
-        if (mControl->Check()) return false;
-        if (!mLive) return true;
         pollfd p{mFd, POLLIN, 0};
-        const int ready =
-            ::poll(&p, 1, static_cast<int>(ReadControl::kPollInterval.count()));
+        const int wait = ending ? 0 : static_cast<int>(ReadControl::kPollInterval.count());
+        const int ready = ::poll(&p, 1, wait);
         if (ready > 0) return true;
+        if (ready == 0 && ending) return false;
         if (ready < 0 && errno != EINTR && errno != EAGAIN) ThrowSystemError("read failed", errno);
+        if (!ending && mControl->Check()) return false;
     }
 }
 
 size_t InputFile::ReadSome(U8* data, size_t size) {
+    const bool following = mRegular && mControl != nullptr && mControl->Follow();
     for (;;) {
-        if (!WaitForInput()) {
-            mEnded = true;
-            return 0;
+        // Asked to end: what has arrived is still read (a live input's ready bytes, a
+        // followed file up to its current end), but nothing more is waited for.
+        const bool ending = mControl != nullptr && mControl->Check();
+        if (ending && !mLive && !following) return EndHere();
+        if (mLive && mControl != nullptr && !WaitForInput(ending)) {
+            if (ending) return EndHere();
+            continue;  // asked to end meanwhile: read what is ready, then end
         }
         const ssize_t n = ::read(mFd, data, size);
         if (n > 0) return static_cast<size_t>(n);
         if (n == 0) {
-            if (!(mRegular && mControl != nullptr && mControl->Follow())) return 0;
+            if (ending) return EndHere();
+            if (!following) return 0;
             // Following a file that another program writes: look again in a moment.
             std::this_thread::sleep_for(ReadControl::kPollInterval);
             continue;
         }
         if (errno != EINTR && errno != EAGAIN) ThrowSystemError("read failed", errno);
     }
+}
+
+size_t InputFile::EndHere() {
+    mEnded = true;
+    return 0;
 }
 
 size_t InputFile::Read(U8* data, size_t size) {

@@ -30,7 +30,8 @@ class InputFile {
     InputFile& operator=(const InputFile&) = delete;
 
     // Reads up to `size` bytes; 0 only at the end of the input, or once the control asks
-    // to end (Ended()). Following a regular file, its end is waited past.
+    // to end (Ended()) and what had arrived by then is read: the bytes ready on a pipe, a
+    // followed file up to its end. Following a regular file, its end is waited past.
     size_t Read(U8* data, size_t size);
     // The first bytes of the input, at least `size` unless it ends first; they are still
     // given by Read.
@@ -48,8 +49,10 @@ class InputFile {
 
   private:
     size_t ReadSome(U8* data, size_t size);
-    // Waits until the input has bytes or has ended; false when asked to end.
-    bool WaitForInput();
+    // Waits until a live input has bytes or has ended: true then; false when the control
+    // asks to end or stop meanwhile, or when `ending` and nothing is ready now.
+    bool WaitForInput(bool ending);
+    size_t EndHere();
 
     const ReadControl* mControl;
     int mFd = -1;

@@ -184,9 +184,17 @@ void ChildProcess::Write(const std::string& data) {
 }
 
 bool ChildProcess::WaitUntilCatching(int signal) {
+    return WaitForCatching(signal, true);
+}
+
+bool ChildProcess::WaitUntilNotCatching(int signal) {
+    return WaitForCatching(signal, false);
+}
+
+bool ChildProcess::WaitForCatching(int signal, bool catching) {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (Catches(mPid, signal)) return true;
+        if (Catches(mPid, signal) == catching) return true;
         Reap(WNOHANG);
         if (mFinished) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

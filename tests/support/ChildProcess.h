@@ -57,6 +57,9 @@ class ChildProcess {
     void Write(const std::string& data);
     // Waits until the process has installed a handler for `signal`; false if it ended first.
     bool WaitUntilCatching(int signal);
+    // Waits until the process no longer catches `signal` (a handler reset once it ran);
+    // false if it ended first.
+    bool WaitUntilNotCatching(int signal);
     void Signal(int signal);
     // Closes standard input (after any input still pending), reads the output to the end
     // and waits for the process. With `close_input` false, standard input stays open
@@ -64,6 +67,7 @@ class ChildProcess {
     RunResult Finish(bool close_input = true);
 
   private:
+    bool WaitForCatching(int signal, bool catching);
     void Reap(int wait_options);
 
     std::string mProgram;
