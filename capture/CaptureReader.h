@@ -8,9 +8,11 @@
 //     little-endian, bit i = probe i+1. The lines are the named probes in probe order.
 //   - VCD: the scalar wires, each named by its reference name, or by its scoped name
 //     ("top.SCK") where two scopes share a reference name. Timestamp #N is sample N and
-//     the sample rate is 1 / $timescale; with a `rate` option the times are resampled to
-//     that rate instead (sample = floor(N * timescale * rate), exact). The last timestamp
-//     is the last sample. x and z (and the other unknown states) read as low, with one
+//     the sample rate is 1 / $timescale; when a $comment names the sample rate (as
+//     `quobe-spi simulate` and sigrok-cli write it), or a `rate` option gives one, the
+//     times are resampled to that rate instead (sample = floor(N * timescale * rate),
+//     exact; the option wins). The last timestamp is the last sample, or, in a file
+//     from sigrok-cli, the end of the capture (the time after its last sample). x and z (and the other unknown states) read as low, with one
 //     warning per line. Vector and real variables are skipped with a warning.
 //   - raw binary: `unitsize` bytes per sample, little-endian, bit i = line i, lines named
 //     "0", "1", ...; `rate` and `unitsize` must be given.

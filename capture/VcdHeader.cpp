@@ -49,8 +49,6 @@ class HeaderReader {
     // The words up to the next $end, which must come.
     std::vector<std::string> UntilEnd(std::string_view keyword);
     void Declare(const std::vector<std::string>& words, U64 line);
-    // Takes the rate from "sample rate N Hz"; any other comment is only text.
-    void ReadRateComment(const std::vector<std::string>& words);
     void Warn(const std::string& text) const {
         if (mWarnings) mWarnings(text);
     }
@@ -61,16 +59,6 @@ class HeaderReader {
     std::vector<std::string> mScopes;
     std::vector<Variable> mVariables;
 };
-
-void HeaderReader::ReadRateComment(const std::vector<std::string>& words) {
-    if (words.size() != 4 || words[0] != "sample" || words[1] != "rate" || words[3] != "Hz") return;
-    U32 rate = 0;
-    const std::string& digits = words[2];
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), rate);
-    if (ec == std::errc() && ptr == digits.data() + digits.size() && rate > 0) {
-        mHeader.comment_rate = rate;
-    }
-}
 
 std::vector<std::string> HeaderReader::UntilEnd(std::string_view keyword) {
     const U64 line = mTokens.Line();
@@ -142,7 +130,8 @@ VcdHeader HeaderReader::Read() {
         } else if (word == "$var") {
             Declare(UntilEnd("$var"), line);
         } else if (word == "$comment") {
-            ReadRateComment(UntilEnd("$comment"));
+            // A comment may name the sample rate; any other is only text.
+            if (auto named = RateNamedInComment(UntilEnd("$comment"))) mHeader.named_rate = named;
         } else if (word.front() == '$') {
             UntilEnd(word);  // $date, $version and others carry only text
         } else {

@@ -101,9 +101,10 @@ class VcdSource : public CaptureSource {
         : mTokens(std::move(file)), mWarnings(warnings) {
         if (options.unitsize && mWarnings) mWarnings("the unitsize option is ignored for VCD");
         mHeader = ReadVcdHeader(mTokens, mWarnings);
-        // A rate given by the user wins; else the rate our own writer noted in a comment.
-        mClock = SampleClock::Make(mHeader.timescale,
-                                   options.rate ? options.rate : mHeader.comment_rate);
+        // A rate given by the user wins; else the rate that a comment names.
+        std::optional<U32> rate = options.rate;
+        if (!rate && mHeader.named_rate) rate = mHeader.named_rate->rate;
+        mClock = SampleClock::Make(mHeader.timescale, rate);
         for (const auto& [code, index] : mHeader.code_index) {
             if (code.size() == 1) {
                 mSingleCode[static_cast<unsigned char>(code[0])] = static_cast<int>(index);
@@ -137,8 +138,13 @@ class VcdSource : public CaptureSource {
         const bool finished = Run(&capture, &control);
         mTokens.SetBeforeRead({});
         if (!finished) return;
+        // A bare final timestamp from a writer that puts it at the capture's end is the
+        // sample after the last one.
+        const bool final_time_is_end = mHeader.named_rate &&
+                                       mHeader.named_rate->final_time_is_end &&
+                                       mDirtyLines.empty() && mSample > 0;
         Flush(&capture);
-        capture.Finish(mAnyTime ? mSample + 1 : 1);
+        capture.Finish(!mAnyTime ? 1 : final_time_is_end ? mSample : mSample + 1);
     }
 
   private:
