@@ -118,6 +118,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
     std::vector<std::string> argv_text{program};
+    if (options.address_space_kib) {
+        argv_text = {"/bin/sh", "-c",
+                     "ulimit -v " + std::to_string(*options.address_space_kib) +
+                         " && exec \"$0\" \"$@\"",
+                     program};
+    }
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
@@ -132,7 +138,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     int spawned = 0;
     {
         const FileSizeLimit limit(options.file_size_limit);
-        spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        spawned =
+            posix_spawn(&mPid, argv_text.front().c_str(), &actions, nullptr, argv.data(), environ);
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);

@@ -28,6 +28,10 @@ struct RunOptions {
     // Largest file, in bytes, that the process may write (RLIMIT_FSIZE); writing past it
     // fails with EFBIG.
     std::optional<std::uint64_t> file_size_limit;
+    // Largest address space, in KiB, that the process may map (RLIMIT_AS, set in the child
+    // by the shell's `ulimit -v` before it runs the program); an allocation past it fails.
+    // No use under a sanitizer, which maps terabytes of shadow memory.
+    std::optional<std::uint64_t> address_space_kib;
 };
 
 struct RunResult {
