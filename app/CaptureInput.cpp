@@ -111,5 +111,4 @@ void CaptureInput::Stop() {
     mStream->Stop();
 }
 
-
 }  // namespace app

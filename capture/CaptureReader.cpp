@@ -46,7 +46,8 @@ Content Sniff(InputFile& file) {
             continue;
         }
         const size_t first = head.find_first_not_of(kBlanks);
-        if (first != std::string_view::npos) return head[first] == '$' ? Content::Vcd : Content::Other;
+        if (first != std::string_view::npos)
+            return head[first] == '$' ? Content::Vcd : Content::Other;
         if (ended || head.size() >= kSniffLimit) return Content::Other;
         want = head.size() + 1;
     }
@@ -147,8 +148,8 @@ const char* FormatName(Format format) {
 Format ChooseFormat(const std::string& path, const ReadOptions& options) {
     if (const auto by_name = FormatByName(path, options)) return *by_name;
     struct stat st {};
-    if (path == "-" || (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-                        !S_ISDIR(st.st_mode))) {
+    if (path == "-" ||
+        (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
         return Format::Vcd;
     }
     InputFile file(path);

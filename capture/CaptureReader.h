@@ -12,8 +12,9 @@
 //     `quobe-spi simulate` and sigrok-cli write it), or a `rate` option gives one, the
 //     times are resampled to that rate instead (sample = floor(N * timescale * rate),
 //     exact; the option wins). The last timestamp is the last sample, or, in a file
-//     from sigrok-cli, the end of the capture (the time after its last sample). x and z (and the other unknown states) read as low, with one
-//     warning per line. Vector and real variables are skipped with a warning.
+//     from sigrok-cli, the end of the capture (the time after its last sample). x and z
+//     (and the other unknown states) read as low, with one warning per line. Vector and
+//     real variables are skipped with a warning.
 //   - raw binary: `unitsize` bytes per sample, little-endian, bit i = line i, lines named
 //     "0", "1", ...; `rate` and `unitsize` must be given.
 //

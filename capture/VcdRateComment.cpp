@@ -55,14 +55,16 @@ std::optional<NamedRate> RateNamedInComment(const std::vector<std::string>& word
     if (words.size() == 4 && words[0] == "sample" && words[1] == "rate" && words[3] == "Hz") {
         U32 rate = 0;
         const std::string& digits = words[2];
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), rate);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), rate);
         if (error != std::errc() || end != digits.data() + digits.size() || rate == 0) return {};
         return NamedRate{rate, false};
     }
     if (!words.empty() && words[0] == "Acquisition") {
         for (size_t i = 1; i + 2 < words.size(); ++i) {
             if (words[i] != "at") continue;
-            if (const auto rate = ParseRate(words[i + 1], words[i + 2])) return NamedRate{*rate, true};
+            if (const auto rate = ParseRate(words[i + 1], words[i + 2]))
+                return NamedRate{*rate, true};
         }
     }
     return std::nullopt;

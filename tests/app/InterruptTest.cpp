@@ -14,8 +14,8 @@
 namespace apptest {
 namespace {
 
-const std::vector<std::string> kWorkedFlags = {"--clock", "SCK", "--mosi", "MOSI", "--enable",
-                                               "CS",      "--bits", "2"};
+const std::vector<std::string> kWorkedFlags = {"--clock",  "SCK", "--mosi", "MOSI",
+                                               "--enable", "CS",  "--bits", "2"};
 
 std::vector<std::string> Args(std::vector<std::string> args,
                               const std::vector<std::string>& more = kWorkedFlags) {
@@ -74,8 +74,8 @@ TEST(AppInterrupt, SecondCtrlCAbortsALiveCapture) {
     const std::string capture = dir.File("traffic.vcd");
     const RunResult simulated = RunQuobe({"simulate", "-o", capture, "--samples", "20000"});
     ASSERT_EQ(simulated.status, 0) << simulated.err;
-    ChildProcess child(kQuobeProgram, {"decode", "-", "--clock", "2", "--mosi", "0", "--miso",
-                                       "1", "--enable", "3", "--bits", "1", "--json"});
+    ChildProcess child(kQuobeProgram, {"decode", "-", "--clock", "2", "--mosi", "0", "--miso", "1",
+                                       "--enable", "3", "--bits", "1", "--json"});
     child.Write(ReadFile(capture));
     ASSERT_TRUE(child.WaitUntilCatching(SIGTERM));
     child.Signal(SIGINT);

@@ -2,14 +2,14 @@
 // /dev/fd/0, a named FIFO) is read whole, its first bytes included, as VCD or raw samples;
 // a sigrok session there, and raw samples without --format, are refused with the fix.
 #include <fcntl.h>
-#include <pthread.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "AppTestSupport.h"
@@ -108,8 +108,8 @@ class PipeInput : public ::testing::TestWithParam<WayCase> {};
 
 TEST_P(PipeInput, AVcdIsReadWholeFromItsFirstByte) {
     const std::string vcd = kFixtures + "/worked-example.vcd";
-    const std::vector<std::string> flags{"--clock", "SCK", "--mosi", "MOSI", "--enable", "CS",
-                                         "--bits", "2"};
+    const std::vector<std::string> flags{"--clock",  "SCK", "--mosi", "MOSI",
+                                         "--enable", "CS",  "--bits", "2"};
     std::vector<std::string> args{"decode", vcd};
     args.insert(args.end(), flags.begin(), flags.end());
     const RunResult from_file = RunQuobe(args);
@@ -147,9 +147,13 @@ struct Refusal {
 TEST_P(PipeInput, InputThatCannotBeReadThereIsRefusedWithTheFix) {
     const Refusal refusals[] = {
         {"a sigrok session", ReadFile(kSample), kSampleFlags, "must be given as a regular file"},
-        {"a sigrok session named as one", ReadFile(kSample),
-         {"--format", "sr", "--clock", "CLK"}, "must be given as a regular file"},
-        {"raw samples without --format", RawSamples(), {"--clock", "0"},
+        {"a sigrok session named as one",
+         ReadFile(kSample),
+         {"--format", "sr", "--clock", "CLK"},
+         "must be given as a regular file"},
+        {"raw samples without --format",
+         RawSamples(),
+         {"--clock", "0"},
          "give --format raw --rate HZ --unitsize N"},
     };
     for (const Refusal& refusal : refusals) {
@@ -162,8 +166,7 @@ TEST_P(PipeInput, InputThatCannotBeReadThereIsRefusedWithTheFix) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, PipeInput, ::testing::ValuesIn(kWays),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Ways, PipeInput, ::testing::ValuesIn(kWays), test_support::CaseName());
 
 }  // namespace
 }  // namespace apptest

@@ -58,9 +58,12 @@ TEST(Limits, VcdTimestampJustBelow2To64IsTheLastSample) {
     U64 t = 10;
     for (const U8 word : {U8{0x81}, U8{0x7E}}) {
         for (int bit = 7; bit >= 0; --bit) {
-            body += "#" + std::to_string(t) + "\n" + (((word >> bit) & 1) ? "1" : "0") + "\"\n";
-            body += "#" + std::to_string(t + 5) + "\n1!\n";
-            body += "#" + std::to_string(t + 10) + "\n0!\n";
+            body += '#';
+            body += std::to_string(t) + "\n" + (((word >> bit) & 1) ? "1" : "0") + "\"\n";
+            body += '#';
+            body += std::to_string(t + 5) + "\n1!\n";
+            body += '#';
+            body += std::to_string(t + 10) + "\n0!\n";
             t += 20;
         }
     }
@@ -109,10 +112,10 @@ TEST(Limits, DeeplyNestedScopesCostWhatTheyHold) {
         std::string vcd = "$timescale 1 ns $end\n";
         std::string values = "#0\n";
         for (int i = 0; i < kDepth; ++i) {
-            const std::string code = "c" + std::to_string(i);
-            vcd += "$scope module scope_level_" + std::to_string(i) + " $end\n$var wire 1 " + code +
-                   " " + (shape.shared_name ? std::string("x") : "x" + std::to_string(i)) +
-                   " $end\n";
+            const std::string number = std::to_string(i);
+            const std::string code = std::string("c") + number;
+            vcd += "$scope module scope_level_" + number + " $end\n$var wire 1 " + code + " x" +
+                   (shape.shared_name ? "" : number) + " $end\n";
             values += "0" + code + "\n";
         }
         if (shape.closed) {
@@ -128,8 +131,7 @@ TEST(Limits, DeeplyNestedScopesCostWhatTheyHold) {
         EXPECT_NE(outcome.out.find("lines        " + std::to_string(kDepth)), std::string::npos);
         if (shape.shared_name) {
             // The innermost scopes name the wire; the outer ones beyond 1 KiB are left out.
-            EXPECT_NE(outcome.out.find("scope_level_9998.scope_level_9999.x"),
-                      std::string::npos);
+            EXPECT_NE(outcome.out.find("scope_level_9998.scope_level_9999.x"), std::string::npos);
             EXPECT_NE(outcome.out.find("...scope_level_"), std::string::npos);
         }
     }

@@ -162,7 +162,8 @@ std::string ThreeByteSession(const ScratchDir& dir, const std::string& name,
                              const std::vector<ZipEntry>& chunks) {
     std::map<std::string, std::string> keys{
         {"capturefile", "logic-1"}, {"samplerate", "1 MHz"}, {"unitsize", "3"}};
-    for (int p = 1; p <= 24; ++p) keys["probe" + std::to_string(p)] = "P" + std::to_string(p);
+    for (int p = 1; p <= 24; ++p)
+        keys[std::string("probe") + std::to_string(p)] = std::string("P") + std::to_string(p);
     return MakeSession(dir, name, keys, chunks);
 }
 
@@ -217,7 +218,8 @@ TEST(SigrokReader, ThousandsOfTinyChunksReadAsOneChunk) {
         std::vector<host::LineSpec> specs;
         const U64 samples = 60'000;
         for (U32 l = 0; l < lines; ++l) {
-            host::LineSpec spec{"L" + std::to_string(l), random() % 2 ? BIT_HIGH : BIT_LOW, {}};
+            host::LineSpec spec{
+                std::string("L") + std::to_string(l), random() % 2 ? BIT_HIGH : BIT_LOW, {}};
             for (U64 s = 1 + random() % 5; s < samples; s += 1 + random() % (l + 3))
                 spec.transitions.push_back(s);
             specs.push_back(std::move(spec));
@@ -264,7 +266,7 @@ TEST_P(SigrokUnitsize, EveryBitOfEverySampleSize) {
                                             {"samplerate", "500000"},
                                             {"unitsize", std::to_string(unitsize)}};
     for (U32 p = 1; p <= unitsize * 8; ++p)
-        keys["probe" + std::to_string(p)] = "L" + std::to_string(p);
+        keys[std::string("probe") + std::to_string(p)] = std::string("L") + std::to_string(p);
     const auto capture = ReadCapture(MakeSession(dir, "u.sr", keys, {{"logic-1-1", samples}}), {});
     EXPECT_EQ(capture->SampleRate(), 500'000u);
     ExpectEveryBit(*capture, samples, unitsize);

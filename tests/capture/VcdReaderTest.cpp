@@ -170,8 +170,8 @@ TEST(VcdReader, ACommentNamesTheRateOnlyInAFormThatIsKnownAndExact) {
         {"Acquisition with 1/1 channels at 1.5 MHz", 1'500'000},
         {"Acquisition with 2/2 channels at 250 kHz", 250'000},
         {"Acquisition with 2/2 channels at 3 GHz", 3'000'000'000},
-        {"Acquisition with 2/2 channels at 5 GHz", 0},      // above the range
-        {"Acquisition with 2/2 channels at 0.5 Hz", 0},     // not whole hertz
+        {"Acquisition with 2/2 channels at 5 GHz", 0},   // above the range
+        {"Acquisition with 2/2 channels at 0.5 Hz", 0},  // not whole hertz
         {"Acquisition with 2/2 channels at 1.0000005 MHz", 0},
         {"Acquisition with 2/2 channels at 16 MHz.", 0},
         {"Acquisition with 2/2 channels at 16", 0},
@@ -333,7 +333,8 @@ TEST(VcdReader, LargeFileIsReadAcrossManyChunks) {
     std::vector<std::vector<U64>> expected(3);
     std::vector<int> level(3, 0);
     for (U64 t = 1; text.size() < (size_t{5} << 20); ++t) {
-        text += "#" + std::to_string(t * 3) + "\n";
+        text += '#';
+        text += std::to_string(t * 3) + "\n";
         for (size_t i = 0; i < 3; ++i) {
             if ((t * 7 + i * 3) % (i + 2) == 0) {
                 level[i] ^= 1;

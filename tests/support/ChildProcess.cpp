@@ -119,10 +119,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
     std::vector<std::string> argv_text{program};
     if (options.address_space_kib) {
-        argv_text = {"/bin/sh", "-c",
-                     "ulimit -v " + std::to_string(*options.address_space_kib) +
-                         " && exec \"$0\" \"$@\"",
-                     program};
+        argv_text = {
+            "/bin/sh", "-c",
+            "ulimit -v " + std::to_string(*options.address_space_kib) + " && exec \"$0\" \"$@\"",
+            program};
     }
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
