@@ -1,13 +1,17 @@
 #include "capture/ZipHandle.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include "capture/CaptureError.h"
+#include "capture/ZipFileSource.h"
 
 namespace capture {
 
 namespace {
+
+constexpr const char* kNotAZip = "not a zip archive (truncated, or not a sigrok session)";
 
 bool IsIoError(int code) {
     return code == ZIP_ER_READ || code == ZIP_ER_SEEK || code == ZIP_ER_OPEN;
@@ -62,19 +66,30 @@ class ZipHandle::EntryBytes : public ByteSource {
 };
 
 ZipHandle::ZipHandle(int fd) {
-    int code = 0;
-    mArchive = zip_fdopen(fd, ZIP_CHECKCONS, &code);
-    if (mArchive != nullptr) return;
-    ::close(fd);
-    if (code == ZIP_ER_NOZIP)
-        ThrowMalformed("not a zip archive (truncated, or not a sigrok session)");
-    if (code == ZIP_ER_INCONS)
-        ThrowMalformed("the zip archive is inconsistent (truncated or corrupt)");
+    // libzip opens an empty source as a new, empty archive.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size == 0) {
+        ::close(fd);
+        ThrowMalformed(kNotAZip);
+    }
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
+    zip_error_init(&error);
+    zip_source_t* source = MakeZipFileSource(fd, &error);
+    if (source != nullptr) {
+        mArchive = zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+        if (mArchive == nullptr) zip_source_free(source);  // closes the file
+    }
+    if (mArchive != nullptr) {
+        zip_error_fini(&error);
+        return;
+    }
+    const int code = zip_error_code_zip(&error);
     std::string message = "cannot open the zip archive: ";
     message += zip_error_strerror(&error);
     zip_error_fini(&error);
+    if (code == ZIP_ER_NOZIP) ThrowMalformed(kNotAZip);
+    if (code == ZIP_ER_INCONS)
+        ThrowMalformed("the zip archive is inconsistent (truncated or corrupt)");
     throw CaptureError(IsIoError(code) ? ErrorKind::Io : ErrorKind::Malformed, message);
 }
 
