@@ -218,11 +218,11 @@ TEST(SigrokReader, ThousandsOfTinyChunksReadAsOneChunk) {
         std::vector<host::LineSpec> specs;
         const U64 samples = 60'000;
         for (U32 l = 0; l < lines; ++l) {
-            host::LineSpec spec{
+            host::LineSpec line_spec{
                 std::string("L") + std::to_string(l), random() % 2 ? BIT_HIGH : BIT_LOW, {}};
             for (U64 s = 1 + random() % 5; s < samples; s += 1 + random() % (l + 3))
-                spec.transitions.push_back(s);
-            specs.push_back(std::move(spec));
+                line_spec.transitions.push_back(s);
+            specs.push_back(std::move(line_spec));
         }
         const auto original = host::MakeCapture(8'000'000, samples, specs);
         const std::string whole = dir.File("whole.sr");
