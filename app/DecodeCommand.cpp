@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/CaptureAsOutput.h"
 #include "app/Interrupt.h"
 #include "app/LineResolver.h"
 #include "app/OptionChecks.h"
@@ -134,6 +135,7 @@ class DecodeCommand : public Command {
         if (mFrames) mRequest.output.form = OutputForm::Frames;
         if (mJson) mRequest.output.form = OutputForm::Json;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
+        RefuseCaptureAsOutput("decode", mRequest.capture_path, mRequest.output.target);
         return RunDecode(mRequest, context);
     }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "app/AppError.h"
+#include "app/FatalSignals.h"
+#include "host/TemporaryFiles.h"
 
 namespace app {
 
@@ -18,15 +20,19 @@ constexpr unsigned kSignalCount = kLiveRun - 1;
 std::atomic<unsigned> gSignals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal word must be lock-free");
 
-extern "C" void OnInterrupt(int /*signal*/) {
-    gSignals.fetch_add(1);
+// The first signal asks the program to stop (or the live capture to end); a second one
+// ends it at once.
+extern "C" void OnInterrupt(int signal) {
+    if ((gSignals.fetch_add(1) & kSignalCount) > 0) EndBySignal(signal);
 }
 
 void Catch(int signal) {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
 }
 
@@ -38,6 +44,9 @@ void InstallInterruptHandler() {
 
 void EndCaptureOnFirstInterrupt() {
     gSignals.fetch_or(kLiveRun);
+    // A SIGTERM that the parent left ignored stays ignored.
+    struct sigaction current {};
+    if (sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
     Catch(SIGTERM);
 }
 
@@ -47,7 +56,7 @@ bool SignalReceived() {
 
 bool InterruptRequested() {
     const unsigned word = gSignals.load();
-    return (word & kSignalCount) > ((word & kLiveRun) != 0 ? 1U : 0U);
+    return (word & kLiveRun) == 0 && (word & kSignalCount) > 0;
 }
 
 void ThrowIfInterrupted() {
@@ -55,6 +64,7 @@ void ThrowIfInterrupted() {
 }
 
 void ExitInterrupted() {
+    host::RemoveTemporaryPathsNow();
     std::fflush(stdout);
     std::fputs("quobe-spi: interrupted\n", stderr);
     std::fflush(stderr);

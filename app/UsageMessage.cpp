@@ -28,10 +28,11 @@ std::string Suggestion(const std::string& typed, const std::vector<std::string>&
     return " (did you mean " + ListText(nearest, "or") + "?)";
 }
 
+// The commands that help lists; hidden ones (of no group) are for the build and the shell.
 std::vector<std::string> CommandNames(const CLI::App& program) {
     std::vector<std::string> names;
     for (const CLI::App* command : program.get_subcommands({})) {
-        names.push_back(command->get_name());
+        if (!command->get_group().empty()) names.push_back(command->get_name());
     }
     return names;
 }

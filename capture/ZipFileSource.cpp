@@ -60,8 +60,8 @@ zip_int64_t FileSource::Answer(void* data, zip_uint64_t length, zip_source_cmd_t
         case ZIP_SOURCE_CLOSE:
             return 0;
         case ZIP_SOURCE_SEEK: {
-            const zip_int64_t at = zip_source_seek_compute_offset(mOffset, mSize, data, length,
-                                                                  &mError);
+            const zip_int64_t at =
+                zip_source_seek_compute_offset(mOffset, mSize, data, length, &mError);
             if (at < 0) return -1;
             mOffset = static_cast<U64>(at);
             return 0;

@@ -47,6 +47,7 @@ TEST(AppCommandLine, TextsThatCannotBeWrittenFailWithTheReason) {
          "standard output: cannot write the settings string: No space left on device"},
         {{"info", QUOBE_SOURCE_DIR "/examples/reader-session.sr"},
          "standard output: cannot write the capture's summary: No space left on device"},
+        {{"demo"}, "standard output: No space left on device"},
     };
     for (const auto& [args, message] : cases) {
         EXPECT_TRUE(FailsWith(RunQuobe(args, full), 1, message)) << args.front();

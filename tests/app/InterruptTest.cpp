@@ -50,10 +50,10 @@ TEST_P(FirstSignal, EndsAPipedCaptureWhereItStandsAndFinishesTheOutput) {
     const std::string target = dir.File("out.txt");
     WriteFile(target, "an older export\n");
     ChildProcess child(kQuobeProgram, Args({"decode", "-", "--format", "vcd", "-o", target}));
-    // The writer keeps the pipe open, so the decoder waits for more; a live capture's
-    // header read, SIGTERM is caught too.
+    // The writer keeps the pipe open, so the decoder waits for more. Its reading thread
+    // starts once the header is read.
     child.Write(FirstPeriod());
-    ASSERT_TRUE(child.WaitUntilCatching(SIGTERM));
+    ASSERT_TRUE(child.WaitUntilThreads(2));
     child.Signal(GetParam().signal);
     const RunResult result = child.Finish(false);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -77,10 +77,11 @@ TEST(AppInterrupt, SecondCtrlCAbortsALiveCapture) {
     ChildProcess child(kQuobeProgram, {"decode", "-", "--clock", "2", "--mosi", "0", "--miso", "1",
                                        "--enable", "3", "--bits", "1", "--json"});
     child.Write(ReadFile(capture));
-    ASSERT_TRUE(child.WaitUntilCatching(SIGTERM));
+    ASSERT_TRUE(child.WaitUntilThreads(2));
     child.Signal(SIGINT);
-    // The first Ctrl-C answered, the handler is gone; the program is blocked on its output.
-    ASSERT_TRUE(child.WaitUntilNotCatching(SIGINT));
+    // The first Ctrl-C taken, the program goes on to write more than its output pipe holds
+    // and waits there for a reader.
+    ASSERT_TRUE(child.WaitUntilDelivered(SIGINT));
     child.Signal(SIGINT);
     const RunResult result = child.Finish(false);
     EXPECT_EQ(result.status, 130);
@@ -108,7 +109,7 @@ TEST(AppFollow, ReadsAFileWrittenInTwoHalvesUntilCtrlC) {
     WriteFile(growing, first);
     const std::string target = dir.File("out.txt");
     ChildProcess child(kQuobeProgram, Args({"decode", "--follow", growing, "-o", target}));
-    ASSERT_TRUE(child.WaitUntilCatching(SIGTERM));
+    ASSERT_TRUE(child.WaitUntilThreads(2));
     // The reader has reached the end of the first half by now or will; either way it
     // waits there for the rest instead of finishing.
     std::ofstream(growing, std::ios::app) << whole.substr(first.size());

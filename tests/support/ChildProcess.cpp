@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -74,15 +76,37 @@ class FileSizeLimit {
     std::optional<IgnoredSignal> mIgnored;
 };
 
-bool Catches(pid_t pid, int signal) {
+// Sets the file mode creation mask while a child is spawned; the child inherits it, this
+// process gets its own back afterwards.
+class CreationMask {
+  public:
+    explicit CreationMask(const std::optional<mode_t>& mask) {
+        if (mask) mSaved = ::umask(*mask);
+    }
+    ~CreationMask() {
+        if (mSaved) ::umask(*mSaved);
+    }
+    CreationMask(const CreationMask&) = delete;
+    CreationMask& operator=(const CreationMask&) = delete;
+
+  private:
+    std::optional<mode_t> mSaved;
+};
+
+// A field of /proc/PID/status ("SigCgt", "ShdPnd", "Threads"), as text; empty when the
+// process has gone.
+std::string StatusField(pid_t pid, const std::string& name) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (!line.starts_with("SigCgt:")) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        return (mask >> (signal - 1)) & 1ULL;
+        if (line.starts_with(name + ":")) return line.substr(name.size() + 1);
     }
-    return false;
+    return {};
+}
+
+bool InMask(const std::string& hex, int signal) {
+    if (hex.empty()) return false;
+    return (std::stoull(hex, nullptr, 16) >> (signal - 1)) & 1ULL;
 }
 
 long OwnPeakRssKib() {
@@ -111,7 +135,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     if (options.stdout_path) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.stdout_path->c_str(),
-                                         O_WRONLY, 0);
+                                         O_WRONLY | (options.stdout_append ? O_APPEND : 0), 0);
     } else {
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     }
@@ -138,6 +162,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     int spawned = 0;
     {
         const FileSizeLimit limit(options.file_size_limit);
+        const CreationMask mask(options.umask);
         spawned =
             posix_spawn(&mPid, argv_text.front().c_str(), &actions, nullptr, argv.data(), environ);
     }
@@ -191,17 +216,24 @@ void ChildProcess::Write(const std::string& data) {
 }
 
 bool ChildProcess::WaitUntilCatching(int signal) {
-    return WaitForCatching(signal, true);
+    return WaitUntil([&] { return InMask(StatusField(mPid, "SigCgt"), signal); });
 }
 
-bool ChildProcess::WaitUntilNotCatching(int signal) {
-    return WaitForCatching(signal, false);
+bool ChildProcess::WaitUntilDelivered(int signal) {
+    return WaitUntil([&] { return !InMask(StatusField(mPid, "ShdPnd"), signal); });
 }
 
-bool ChildProcess::WaitForCatching(int signal, bool catching) {
+bool ChildProcess::WaitUntilThreads(unsigned count) {
+    return WaitUntil([&] {
+        const std::string threads = StatusField(mPid, "Threads");
+        return !threads.empty() && std::stoul(threads) >= count;
+    });
+}
+
+bool ChildProcess::WaitUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (Catches(mPid, signal) == catching) return true;
+        if (condition()) return true;
         Reap(WNOHANG);
         if (mFinished) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,12 @@ namespace test_support {
 struct RunOptions {
     // Written to standard input, which is then closed (at once when empty).
     std::string input;
-    // Standard output goes to this file instead of a pipe (e.g. /dev/full or /dev/null).
+    // Standard output goes to this file instead of a pipe (e.g. /dev/full or /dev/null),
+    // opened at its start, or at its end with `stdout_append` (as `>>` opens it).
     std::optional<std::string> stdout_path;
+    bool stdout_append = false;
+    // The file mode creation mask the process starts with, instead of this process's.
+    std::optional<mode_t> umask;
     // Standard output is a pipe whose reading end is already closed, as `| head` leaves it
     // once head has ended: a write raises SIGPIPE (or fails with EPIPE where it is ignored).
     bool closed_stdout = false;
@@ -61,9 +66,11 @@ class ChildProcess {
     void Write(const std::string& data);
     // Waits until the process has installed a handler for `signal`; false if it ended first.
     bool WaitUntilCatching(int signal);
-    // Waits until the process no longer catches `signal` (a handler reset once it ran);
-    // false if it ended first.
-    bool WaitUntilNotCatching(int signal);
+    // Waits until a `signal` sent to the process is no longer pending (its handler has
+    // run); false if the process ended first.
+    bool WaitUntilDelivered(int signal);
+    // Waits until the process runs at least `count` threads; false if it ended first.
+    bool WaitUntilThreads(unsigned count);
     void Signal(int signal);
     // Closes standard input (after any input still pending), reads the output to the end
     // and waits for the process. With `close_input` false, standard input stays open
@@ -71,7 +78,7 @@ class ChildProcess {
     RunResult Finish(bool close_input = true);
 
   private:
-    bool WaitForCatching(int signal, bool catching);
+    bool WaitUntil(const std::function<bool()>& condition);
     void Reap(int wait_options);
 
     std::string mProgram;
