@@ -106,6 +106,45 @@ TEST(Streaming, VcdFromAPipeIsPublishedBeforeThePipeEnds) {
     EXPECT_EQ(capture->SampleCount(), 31u);
 }
 
+// Ending a live capture where it stands: what has arrived makes the whole capture, which
+// finishes normally while the writer still holds the pipe open.
+TEST(Streaming, EndAtCurrentFinishesAPipedCaptureWithWhatHasArrived) {
+    ScratchDir dir;
+    const std::string path = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string first =
+        "$timescale 1 us $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 0!\n#5 1!\n#9 "
+        "0!\n#12 1!\n";
+    // Nothing more comes: the reader is gone once the capture has ended.
+    PipeWriter writer(path, first, "");
+
+    CaptureStream stream(path, {});
+    EXPECT_TRUE(stream.Live());
+    const auto capture = stream.Capture();
+    WaitForSamples(*capture, 12);
+    stream.EndAtCurrent();
+    stream.Join();
+    ASSERT_TRUE(capture->Finished());
+    EXPECT_EQ(Transitions(*capture, 0), (std::vector<U64>{5, 9, 12}));
+    EXPECT_EQ(capture->SampleCount(), 13u);
+    writer.Go();
+}
+
+TEST(Streaming, ARegularFileIsLiveOnlyWhenFollowed) {
+    ScratchDir dir;
+    const std::string path = dir.File("a.vcd");
+    WriteFile(path,
+              "$timescale 1 us $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 0!\n#4\n");
+    capture::ReadOptions options;
+    EXPECT_FALSE(CaptureStream(path, options).Live());
+    options.follow = true;
+    CaptureStream followed(path, options);
+    EXPECT_TRUE(followed.Live());
+    followed.EndAtCurrent();
+    followed.Join();
+    EXPECT_EQ(followed.Capture()->SampleCount(), 5u);
+}
+
 TEST(Streaming, AReaderThreadFollowsTheCaptureToItsEnd) {
     ScratchDir dir;
     const std::string samples = RandomBytes(6'000'000, 31, 40);
