@@ -61,6 +61,9 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) :
     options.interrupted = [] { return SignalReceived(); };
     const std::string shown = path == "-" ? "standard input" : path;
     auto warn = [shown](const std::string& message) { PrintWarning(shown + ": " + message); };
+    // A live capture makes the run live before its header is read, so that no signal
+    // falls between; Ctrl-C while the header is read still aborts (the reader fails).
+    if (capture::IsLiveInput(path, options)) EndCaptureOnFirstInterrupt();
     try {
         mStream = std::make_unique<capture::CaptureStream>(path, options, warn);
     } catch (const capture::CaptureError& e) {
@@ -68,8 +71,6 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) :
     } catch (const std::bad_alloc&) {
         ThrowFailure(shown + ": out of memory while reading the capture");
     }
-    // The reader, past the header of a live capture, ends it at the first signal.
-    if (mStream->Live()) EndCaptureOnFirstInterrupt();
 }
 
 CaptureInput::~CaptureInput() {

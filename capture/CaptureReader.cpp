@@ -1,5 +1,6 @@
 #include "capture/CaptureReader.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -156,6 +157,10 @@ Format ChooseFormat(const std::string& path, const ReadOptions& options) {
     return FormatOfInput(path, options, file);
 }
 
+bool IsLiveInput(const std::string& path, const ReadOptions& options) {
+    return options.follow || IsLivePath(path);
+}
+
 std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOptions& options,
                                            const WarningCallback& warnings) {
     const ReadControl control(options.interrupted, options.follow);
@@ -175,6 +180,8 @@ CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options
     // Past its header, a live capture is ended by an interrupt, not failed.
     if (mLive) mControl->EndOnInterrupt();
     mThread = std::thread([this, source = std::move(opened.source)] {
+        // Named, so that it can be told among the program's threads (top -H, a debugger).
+        pthread_setname_np(pthread_self(), kReaderThreadName);
         try {
             source->ReadSamples(*mCapture, *mControl);
             if (!mCapture->Finished()) mCapture->Fail("reading was stopped");

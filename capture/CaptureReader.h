@@ -85,6 +85,9 @@ using WarningCallback = std::function<void(const std::string&)>;
 // or, by the options, raw (a stream looks at its first bytes as it reads them).
 Format ChooseFormat(const std::string& path, const ReadOptions& options);
 
+// True when a stream of `path` will be live (CaptureStream::Live), told before opening it.
+bool IsLiveInput(const std::string& path, const ReadOptions& options);
+
 // Reads the whole file on the calling thread and returns the finished capture.
 std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOptions& options,
                                            const WarningCallback& warnings = {});
@@ -96,6 +99,9 @@ std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOp
 // (host::Capture::Fail) and is kept for Join().
 class CaptureStream {
   public:
+    // The name of the reading thread, which starts once the header is read.
+    static constexpr const char* kReaderThreadName = "capture-reader";
+
     CaptureStream(const std::string& path, const ReadOptions& options,
                   WarningCallback warnings = {});
     // Stops reading early if it is still going and waits for the thread, which ends

@@ -19,6 +19,10 @@ namespace {
 
 constexpr size_t kPeekBytes = 512;
 
+bool ArrivesAsItComes(mode_t mode) {
+    return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode);
+}
+
 int OpenPath(const std::string& path) {
     // A FIFO's open waits for a writer; opened without waiting, its reads wait in polls.
     struct stat st {};
@@ -33,6 +37,12 @@ int OpenPath(const std::string& path) {
 }
 
 }  // namespace
+
+bool IsLivePath(const std::string& path) {
+    struct stat st {};
+    const int status = path == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st);
+    return status == 0 && ArrivesAsItComes(st.st_mode);
+}
 
 void ThrowSessionNotAFile() {
     ThrowMalformed(
@@ -58,7 +68,7 @@ InputFile::InputFile(const std::string& path, const ReadControl* control) : mCon
         throw CaptureError(ErrorKind::Io, "is a directory, not a capture file");
     }
     mRegular = S_ISREG(st.st_mode);
-    mLive = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+    mLive = ArrivesAsItComes(st.st_mode);
 }
 
 InputFile::~InputFile() {

@@ -18,6 +18,10 @@ namespace capture {
 
 class ReadControl;
 
+// True when the input at `path` ("-": standard input) arrives as it comes: a pipe, FIFO,
+// terminal or socket, as InputFile::Live() would tell once it is open.
+bool IsLivePath(const std::string& path);
+
 // The error for a sigrok session given as anything but a regular file.
 [[noreturn]] void ThrowSessionNotAFile();
 

@@ -14,6 +14,9 @@
 namespace apptest {
 namespace {
 
+// The capture's reading thread, which starts once the header is read (CaptureStream).
+const std::string kReaderThread = "capture-reader";
+
 const std::vector<std::string> kWorkedFlags = {"--clock",  "SCK", "--mosi", "MOSI",
                                                "--enable", "CS",  "--bits", "2"};
 
@@ -50,10 +53,9 @@ TEST_P(FirstSignal, EndsAPipedCaptureWhereItStandsAndFinishesTheOutput) {
     const std::string target = dir.File("out.txt");
     WriteFile(target, "an older export\n");
     ChildProcess child(kQuobeProgram, Args({"decode", "-", "--format", "vcd", "-o", target}));
-    // The writer keeps the pipe open, so the decoder waits for more. Its reading thread
-    // starts once the header is read.
+    // The writer keeps the pipe open, so the decoder waits for more.
     child.Write(FirstPeriod());
-    ASSERT_TRUE(child.WaitUntilThreads(2));
+    ASSERT_TRUE(child.WaitUntilThreadNamed(kReaderThread));
     child.Signal(GetParam().signal);
     const RunResult result = child.Finish(false);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -77,11 +79,11 @@ TEST(AppInterrupt, SecondCtrlCAbortsALiveCapture) {
     ChildProcess child(kQuobeProgram, {"decode", "-", "--clock", "2", "--mosi", "0", "--miso", "1",
                                        "--enable", "3", "--bits", "1", "--json"});
     child.Write(ReadFile(capture));
-    ASSERT_TRUE(child.WaitUntilThreads(2));
+    ASSERT_TRUE(child.WaitUntilThreadNamed(kReaderThread));
     child.Signal(SIGINT);
-    // The first Ctrl-C taken, the program goes on to write more than its output pipe holds
-    // and waits there for a reader.
-    ASSERT_TRUE(child.WaitUntilDelivered(SIGINT));
+    // The first Ctrl-C ends the capture and its reading thread; the program goes on to
+    // write more than its output pipe holds and waits there for a reader.
+    ASSERT_TRUE(child.WaitUntilThreadNamed(kReaderThread, false));
     child.Signal(SIGINT);
     const RunResult result = child.Finish(false);
     EXPECT_EQ(result.status, 130);
@@ -109,7 +111,7 @@ TEST(AppFollow, ReadsAFileWrittenInTwoHalvesUntilCtrlC) {
     WriteFile(growing, first);
     const std::string target = dir.File("out.txt");
     ChildProcess child(kQuobeProgram, Args({"decode", "--follow", growing, "-o", target}));
-    ASSERT_TRUE(child.WaitUntilThreads(2));
+    ASSERT_TRUE(child.WaitUntilThreadNamed(kReaderThread));
     // The reader has reached the end of the first half by now or will; either way it
     // waits there for the rest instead of finishing.
     std::ofstream(growing, std::ios::app) << whole.substr(first.size());

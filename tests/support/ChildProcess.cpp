@@ -219,14 +219,16 @@ bool ChildProcess::WaitUntilCatching(int signal) {
     return WaitUntil([&] { return InMask(StatusField(mPid, "SigCgt"), signal); });
 }
 
-bool ChildProcess::WaitUntilDelivered(int signal) {
-    return WaitUntil([&] { return !InMask(StatusField(mPid, "ShdPnd"), signal); });
-}
-
-bool ChildProcess::WaitUntilThreads(unsigned count) {
+bool ChildProcess::WaitUntilThreadNamed(const std::string& name, bool running) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(mPid) + "/task";
     return WaitUntil([&] {
-        const std::string threads = StatusField(mPid, "Threads");
-        return !threads.empty() && std::stoul(threads) >= count;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string text;
+            if (std::getline(comm, text) && text == name) return running;
+        }
+        return !running;
     });
 }
 

@@ -66,11 +66,9 @@ class ChildProcess {
     void Write(const std::string& data);
     // Waits until the process has installed a handler for `signal`; false if it ended first.
     bool WaitUntilCatching(int signal);
-    // Waits until a `signal` sent to the process is no longer pending (its handler has
-    // run); false if the process ended first.
-    bool WaitUntilDelivered(int signal);
-    // Waits until the process runs at least `count` threads; false if it ended first.
-    bool WaitUntilThreads(unsigned count);
+    // Waits until the process runs a thread of that name (pthread_setname_np), or, with
+    // `running` false, until it runs none; false if the process ended first.
+    bool WaitUntilThreadNamed(const std::string& name, bool running = true);
     void Signal(int signal);
     // Closes standard input (after any input still pending), reads the output to the end
     // and waits for the process. With `close_input` false, standard input stays open
