@@ -4,6 +4,9 @@
 // End of data: when an operation needs what the capture does not hold (no further
 // transition, a position past the last sample) the worker is ended from inside the
 // operation. While the capture is still being read, such an operation waits for more.
+//
+// A cursor publishes how far it has come on its line (EdgeStore::Mark), so that a capture
+// that keeps only what lies ahead of its cursors can release the rest; it never goes back.
 #pragma once
 
 #include <atomic>
@@ -16,8 +19,16 @@ class AnalyzerChannelData {
   public:
     // Host side: a cursor at sample 0 of `line`. `stop` is the worker's stop request.
     AnalyzerChannelData(const host::Capture& capture, U32 line, const std::atomic<bool>* stop);
+    ~AnalyzerChannelData();
     AnalyzerChannelData(const AnalyzerChannelData&) = delete;
     AnalyzerChannelData& operator=(const AnalyzerChannelData&) = delete;
+
+    // Host side: false when the capture no longer holds the line's first transitions (a
+    // cursor made after the line was released), so the cursor cannot be used.
+    bool Readable() const { return mAttached; }
+    // Host side: the cursor is not used any more; the capture no longer keeps transitions
+    // for it.
+    void Detach();
 
     U64 GetSampleNumber() const { return mSample; }
     BitState GetBitState() const { return mLevel; }
@@ -92,6 +103,8 @@ class AnalyzerChannelData {
     const host::Capture& mCapture;
     const host::EdgeStore& mEdges;
     U32 mLine;
+    host::EdgeStore::Mark mMark;
+    bool mAttached;
     const std::atomic<bool>* mStop;
     U64 mSample = 0;
     BitState mLevel;

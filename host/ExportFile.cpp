@@ -3,12 +3,19 @@
 // that are not regular files (devices, pipes) and "-" (standard output) are written
 // directly. Failures are recorded in the thread's diagnostics scope (or on stderr). The
 // temporary file is written by a thread of its own while the export goes on.
+//
+// A target written directly may have a reader on the other side (a pipe, a terminal) who
+// wants to see the lines as they come: what the export appended is written out once its
+// oldest byte has waited kLiveDelay, and at once when the export waits for more results
+// (FlushExportFiles), but not after every line of a fast export.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +28,17 @@
 #include <vector>
 
 #include "host/AnalyzerHelpers.h"
+#include "host/ExportFlush.h"
 #include "host/HostDiagnostics.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest that appended bytes wait in a direct file's buffer, and how many appends go
+// by between two looks at the clock.
+constexpr auto kLiveDelay = std::chrono::milliseconds(50);
+constexpr unsigned kAppendsPerClockLook = 16;
 
 // Writes what the export appends to a file on a thread of its own, a large buffer at a
 // time, so that making the text and copying it into the file go on at once.
@@ -125,7 +140,34 @@ struct ExportFile {
     int fd = -1;  // the temporary file, written by `writer`
     std::unique_ptr<BackgroundWriter> writer;
     int error = 0;  // first errno met, 0 while all is well
+    // A direct target: whether its buffer holds bytes, since when, and the appends since
+    // the clock was last looked at.
+    bool unflushed = false;
+    Clock::time_point unflushed_since;
+    unsigned appends = 0;
 };
+
+// The calling thread's export files that are written directly. An export opens and closes
+// its files on one thread, so each list belongs to one thread.
+thread_local std::vector<ExportFile*> tDirectFiles;
+
+void Flush(ExportFile& f) {
+    if (!f.unflushed) return;
+    f.unflushed = false;
+    if (std::fflush(f.stream) != 0 && f.error == 0) f.error = errno != 0 ? errno : EIO;
+}
+
+void NoteAppended(ExportFile& f) {
+    if (!f.unflushed) {
+        f.unflushed = true;
+        f.unflushed_since = Clock::now();
+        f.appends = 0;
+        return;
+    }
+    if (++f.appends < kAppendsPerClockLook) return;
+    f.appends = 0;
+    if (Clock::now() - f.unflushed_since >= kLiveDelay) Flush(f);
+}
 
 void Report(const std::string& target, const std::string& reason) {
     const std::string message = target + ": " + reason;
@@ -163,6 +205,7 @@ void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
     if (target == "-") {
         file->stream = stdout;
         file->owns_stream = false;
+        tDirectFiles.push_back(file);
         return file;
     }
 
@@ -180,6 +223,7 @@ void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
             delete file;
             return nullptr;
         }
+        tDirectFiles.push_back(file);
         return file;
     }
 
@@ -218,7 +262,9 @@ void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) 
     }
     if (std::fwrite(data, 1, data_length, f->stream) != data_length) {
         f->error = errno != 0 ? errno : EIO;
+        return;
     }
+    NoteAppended(*f);
 }
 
 void AnalyzerHelpers::EndFile(void* file) {
@@ -229,6 +275,8 @@ void AnalyzerHelpers::EndFile(void* file) {
         if (error != 0 && f->error == 0) f->error = error;
         if (::close(f->fd) != 0 && f->error == 0) f->error = errno != 0 ? errno : EIO;
     } else {
+        tDirectFiles.erase(std::remove(tDirectFiles.begin(), tDirectFiles.end(), f),
+                           tDirectFiles.end());
         if (std::fflush(f->stream) != 0 && f->error == 0) f->error = errno != 0 ? errno : EIO;
         if (f->owns_stream && std::fclose(f->stream) != 0 && f->error == 0) {
             f->error = errno != 0 ? errno : EIO;
@@ -246,4 +294,10 @@ void AnalyzerHelpers::EndFile(void* file) {
     }
     if (f->error != 0) Report(f->target, std::strerror(f->error));
     delete f;
+}
+
+void host::FlushExportFiles() {
+    for (ExportFile* f : tDirectFiles) {
+        if (f->error == 0) Flush(*f);
+    }
 }
