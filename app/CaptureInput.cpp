@@ -2,13 +2,15 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <cstdio>
-#include <map>
 #include <new>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/AppError.h"
+#include "app/Console.h"
 #include "app/Interrupt.h"
+#include "app/OptionChecks.h"
 #include "app/Progress.h"
 #include "host/Capture.h"
 
@@ -16,7 +18,7 @@ namespace app {
 
 namespace {
 
-const std::map<std::string, capture::Format> kFormats{
+const std::vector<std::pair<std::string, capture::Format>> kFormats{
     {"sr", capture::Format::Sigrok},
     {"vcd", capture::Format::Vcd},
     {"raw", capture::Format::Raw},
@@ -33,14 +35,16 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 void AddCaptureFlags(CLI::App& command, CaptureFlags& flags) {
     const std::string group = "Capture file";
     command.add_option("--rate", flags.rate, "sample rate (raw samples; resamples a VCD)")
+        ->transform(CountOption({"the sample rate", 1, kMaxSampleRate}))
         ->type_name("HZ")
         ->group(group);
     command.add_option("--unitsize", flags.unitsize, "bytes per sample of raw samples, 1 to 8")
+        ->transform(CountOption({"the unit size", 1, 8}))
         ->type_name("N")
         ->group(group);
     command
         .add_option("--format", flags.format, "capture format (default: by extension or content)")
-        ->transform(CLI::CheckedTransformer(kFormats).description(""))
+        ->transform(ChoiceOption(kFormats, "the capture format"))
         ->type_name("sr|vcd|raw")
         ->group(group);
 }
@@ -51,9 +55,7 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) :
     options.unitsize = flags.unitsize;
     options.format = flags.format;
     const std::string shown = path == "-" ? "standard input" : path;
-    auto warn = [shown](const std::string& message) {
-        std::fprintf(stderr, "quobe-spi: warning: %s: %s\n", shown.c_str(), message.c_str());
-    };
+    auto warn = [shown](const std::string& message) { PrintWarning(shown + ": " + message); };
     try {
         mStream = std::make_unique<capture::CaptureStream>(path, options, warn);
     } catch (const capture::CaptureError& e) {

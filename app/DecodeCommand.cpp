@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/AppError.h"
 #include "app/Interrupt.h"
 #include "app/LineResolver.h"
+#include "app/OptionChecks.h"
 #include "app/PluginLoader.h"
 #include "app/Progress.h"
 #include "app/SettingsDriver.h"
@@ -24,14 +26,11 @@ namespace {
 // The bases that --base takes, in the order that its help lists them.
 constexpr DisplayBase kOfferedBases[] = {Hexadecimal, Decimal, Binary, ASCII};
 
-// What each name that --base takes stands for.
-const std::map<std::string, DisplayBase>& OfferedBasesByName() {
-    static const std::map<std::string, DisplayBase> names = [] {
-        std::map<std::string, DisplayBase> offered;
-        for (DisplayBase base : kOfferedBases) offered.emplace(host::DisplayBaseName(base), base);
-        return offered;
-    }();
-    return names;
+// What each name that --base takes stands for, in the order of kOfferedBases.
+std::vector<std::pair<std::string, DisplayBase>> OfferedBasesByName() {
+    std::vector<std::pair<std::string, DisplayBase>> offered;
+    for (DisplayBase base : kOfferedBases) offered.emplace_back(host::DisplayBaseName(base), base);
+    return offered;
 }
 
 // "hex|dec|bin|ascii"
@@ -75,7 +74,7 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
     return command.add_option("--base", request.output.base, base_help)
-        ->transform(CLI::CheckedTransformer(OfferedBasesByName()).description(""))
+        ->transform(ChoiceOption(OfferedBasesByName(), "the number base"))
         ->type_name(OfferedBaseNames());
 }
 
@@ -155,7 +154,8 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
         return std::optional<U32>(FindCaptureLine(capture, input.Path(), flag, value));
     };
     ConfigureAnalyzer(driver, request.spi, lookup,
-                      LineRange{capture.LineCount(), LineCountText(capture.LineCount())});
+                      LineRange{capture.LineCount(), LineCountText(capture.LineCount()),
+                                [&capture](U32 line) { return capture.LineName(line); }});
 
     session.SetCapture(input.Capture());
     ProgressLine progress;

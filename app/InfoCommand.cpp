@@ -1,12 +1,13 @@
 // info: what a capture file holds: its lines with their edges, sample rate, sample count
 // and duration. Needs no plug-in.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 
 #include "app/AppError.h"
 #include "app/CaptureInput.h"
 #include "app/Commands.h"
+#include "app/Console.h"
 #include "app/Progress.h"
+#include "app/TerminalText.h"
 #include "capture/CaptureInfo.h"
 #include "capture/CaptureReader.h"
 
@@ -29,12 +30,14 @@ class InfoCommand : public Command {
         CaptureInput input(mPath, mFlags);
         ProgressLine progress;
         input.WaitUntilRead(progress);
-        std::string text =
-            "file         " + (mPath == "-" ? std::string("standard input") : mPath) + "\n";
-        text += capture::FormatCaptureInfo(capture::SummarizeCapture(*input.Capture()));
-        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-            ThrowFailure("standard output: cannot write the capture's summary");
-        }
+        // Names come from the capture and may hold anything; they are shown escaped, and
+        // the columns are laid out for the escaped form.
+        capture::CaptureSummary summary = capture::SummarizeCapture(*input.Capture());
+        for (capture::LineSummary& line : summary.lines) line.name = TerminalText(line.name);
+        const std::string file = mPath == "-" ? std::string("standard input") : mPath;
+        WriteStandardOutput(
+            "file         " + TerminalText(file) + "\n" + capture::FormatCaptureInfo(summary),
+            "the capture's summary");
         return kExitOk;
     }
 

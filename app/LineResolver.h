@@ -1,4 +1,10 @@
 // Lines named on the command line: a line's name in the capture, or its 0-based index.
+// With the lines CLK, MISO, CLK, CS:
+//   --miso MISO, --miso miso, --miso 1  -> line 1 (the exact name, else the one name that
+//                                         differs only in case, else an index)
+//   --clock CLK                         -> refused: lines 0 and 2 are both named "CLK"
+//   --clock 2                           -> line 2
+//   --miso MSIO                         -> refused: no line "MSIO" (did you mean MISO?)
 #pragma once
 
 #include <string>
@@ -11,8 +17,8 @@ class Capture;
 
 namespace app {
 
-// The index of the line that `value` names: a line of that name first, else a 0-based
-// index. A usage error (naming the capture) when the capture has no such line.
+// The index of the line that `value` names, as above. A usage error (naming the capture)
+// when no line or more than one line answers to it.
 U32 FindCaptureLine(const host::Capture& capture, const std::string& capture_path,
                     const std::string& flag, const std::string& value);
 

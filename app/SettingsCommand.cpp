@@ -2,10 +2,10 @@
 // it; decode --settings and simulate --settings take it back. Without flags it prints the
 // analyzer's defaults.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 
 #include "app/AppError.h"
 #include "app/Commands.h"
+#include "app/Console.h"
 #include "app/LineResolver.h"
 #include "app/PluginLoader.h"
 #include "app/SettingsDriver.h"
@@ -39,10 +39,7 @@ class SettingsCommand : public Command {
         host::Session session(*analyzer);
         SettingsDriver driver(session.Settings());
         if (mFlags.AnyDialogFlag()) driver.Apply(MakeDialogChoice(mFlags, IndexedLine));
-        const std::string text = driver.Save() + "\n";
-        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-            ThrowFailure("standard output: cannot write the settings string");
-        }
+        WriteStandardOutput(driver.Save() + "\n", "the settings string");
         return kExitOk;
     }
 

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "app/AppError.h"
+#include "app/ListText.h"
 #include "host/AnalyzerSettingInterface.h"
 #include "host/AnalyzerSettings.h"
 #include "host/HostDiagnostics.h"
@@ -60,6 +62,17 @@ std::string Offered(const AnalyzerSettingInterfaceNumberList& list) {
     return first + (count == 2 ? " or " : " to ") + last;
 }
 
+// "1 field", "8 fields"
+std::string FieldCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " field" : " fields");
+}
+
+// A field as a message quotes it: long ones are cut short.
+std::string Shortened(const std::string& field) {
+    constexpr std::size_t kShown = 40;
+    return field.size() <= kShown ? field : field.substr(0, kShown) + "...";
+}
+
 bool Offers(const AnalyzerSettingInterfaceNumberList& list, double value) {
     for (U32 i = 0; i < list.GetListboxNumbersCount(); ++i) {
         if (list.GetListboxNumber(i) == value) return true;
@@ -103,7 +116,7 @@ SettingsDriver::SettingsDriver(AnalyzerSettings* settings) : mSettings(Present(s
     }
 }
 
-void SettingsDriver::Apply(const DialogChoice& choice) {
+void SettingsDriver::Apply(const DialogChoice& choice, const LineRange& lines) {
     for (std::size_t i = 0; i < kChoosers.size(); ++i) {
         const std::optional<U32>& line = choice.*(kChoosers[i].line);
         AnalyzerSettingInterfaceChannel& chooser = *mChoosers[i];
@@ -124,14 +137,54 @@ void SettingsDriver::Apply(const DialogChoice& choice) {
         }
         list.SetNumber(wanted);
     }
-    ApplyControls("");
+    ApplyControls("", lines);
 }
 
-void SettingsDriver::ApplyControls(const std::string& origin) {
+void SettingsDriver::ApplyControls(const std::string& origin, const LineRange& lines) {
     if (mSettings.ApplyInterfaceValues()) return;
     std::string text = mSettings.GetErrorText();
     if (text.empty()) text = "the analyzer refused the settings";
+    const std::string detail = RefusalDetail(origin, lines);
+    if (!detail.empty()) text += " " + detail;
     ThrowUsage(origin.empty() ? text : origin + ": " + text);
+}
+
+// What the host sees in the lines that the plug-in refused: the controls that share a line,
+// else the absence of both data lines. The flags name the controls, or with a settings
+// string their titles.
+std::string SettingsDriver::RefusalDetail(const std::string& origin, const LineRange& lines) const {
+    const auto control = [&origin](std::size_t i) {
+        return origin.empty() ? std::string(kChoosers[i].flag) : std::string(kChoosers[i].title);
+    };
+    const Channel undefined = UndefinedChannel();
+    std::string detail;
+    std::array<bool, kChoosers.size()> told{};
+    for (std::size_t i = 0; i < kChoosers.size(); ++i) {
+        const Channel line = mChoosers[i]->GetChannel();
+        if (told[i] || line == undefined) continue;
+        std::vector<std::string> sharing{control(i)};
+        for (std::size_t j = i + 1; j < kChoosers.size(); ++j) {
+            if (mChoosers[j]->GetChannel() == line) {
+                sharing.push_back(control(j));
+                told[j] = true;
+            }
+        }
+        if (sharing.size() < 2) continue;
+        std::string where = "line " + std::to_string(line.mChannelIndex);
+        const std::string name =
+            lines.name && line.mDeviceId == CAPTURE_DEVICE_ID && line.mChannelIndex < lines.count
+                ? lines.name(line.mChannelIndex)
+                : std::string();
+        if (!name.empty() && name != std::to_string(line.mChannelIndex)) where += " (" + name + ")";
+        detail += (detail.empty() ? "" : " ") + ListText(sharing, "and") +
+                  (sharing.size() == 2 ? " are both on " : " are all on ") + where + ".";
+    }
+    if (!detail.empty()) return detail;
+    if (mChoosers[0]->GetChannel() == undefined && mChoosers[1]->GetChannel() == undefined) {
+        return origin.empty() ? "Neither --mosi nor --miso is given."
+                              : "The settings name neither a MOSI nor a MISO line.";
+    }
+    return "";
 }
 
 void SettingsDriver::Load(const std::string& text, const LineRange& lines,
@@ -140,11 +193,32 @@ void SettingsDriver::Load(const std::string& text, const LineRange& lines,
         host::DiagnosticsScope scope(false);
         mSettings.LoadSettingsString(text.c_str());
         if (!scope.Warnings().empty()) ThrowUsage(origin + ": " + scope.Warnings().front());
+        // The plug-in examines none of its reads; the archive it read with tells whether
+        // every field read fully as its kind and whether fields were left over.
+        if (scope.LastArchiveReading()) CheckFields(*scope.LastArchiveReading(), origin);
     }
     CheckLoaded(lines, origin);
     // The loaded values stand in the dialog now; confirming them applies the plug-in's own
     // checks (one line for two inputs, no data line) that loading skips.
-    ApplyControls(origin);
+    ApplyControls(origin, lines);
+}
+
+void SettingsDriver::CheckFields(const host::ArchiveReading& reading, const std::string& origin) {
+    if (reading.first_fault) {
+        const host::ArchiveFault& fault = *reading.first_fault;
+        const std::string field = "field " + std::to_string(fault.item);
+        if (fault.missing) {
+            ThrowUsage(origin + ": " + field + " is missing; the string ends after " +
+                       FieldCount(fault.item - 1));
+        }
+        ThrowUsage(origin + ": " + field + ", \"" + Shortened(fault.text) + "\", is not " +
+                   fault.expected);
+    }
+    if (reading.items_left > 0) {
+        ThrowUsage(origin + ": the string has " +
+                   FieldCount(reading.items_read + reading.items_left) + "; the analyzer reads " +
+                   std::to_string(reading.items_read));
+    }
 }
 
 void SettingsDriver::CheckLoaded(const LineRange& lines, const std::string& origin) const {
@@ -158,7 +232,12 @@ void SettingsDriver::CheckLoaded(const LineRange& lines, const std::string& orig
             }
             continue;
         }
-        if (channel.mDeviceId != CAPTURE_DEVICE_ID || channel.mChannelIndex >= lines.count) {
+        if (channel.mDeviceId != CAPTURE_DEVICE_ID) {
+            ThrowUsage(origin + ": the " + title + " line names device " +
+                       std::to_string(channel.mDeviceId) + ", not the capture's device " +
+                       std::to_string(CAPTURE_DEVICE_ID));
+        }
+        if (channel.mChannelIndex >= lines.count) {
             ThrowUsage(origin + ": the " + title + " line is " +
                        std::to_string(channel.mChannelIndex) + ", but " + lines.description);
         }

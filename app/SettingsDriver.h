@@ -6,10 +6,15 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "host/AnalyzerTypes.h"
+
+namespace host {
+struct ArchiveReading;
+}
 
 class AnalyzerSettings;
 class AnalyzerSettingInterfaceChannel;
@@ -32,10 +37,12 @@ struct DialogChoice {
 };
 
 // The lines that a loaded channel may name: indexes below `count`; `description` says
-// why, for the error message ("the capture has 4 lines").
+// why, for the error message ("the capture has 4 lines"); `name`, when given, the name of
+// a line in messages.
 struct LineRange {
-    U32 count;
+    U32 count = 0;
     std::string description;
+    std::function<std::string(U32)> name;
 };
 
 class SettingsDriver {
@@ -46,12 +53,13 @@ class SettingsDriver {
     explicit SettingsDriver(AnalyzerSettings& settings) : SettingsDriver(&settings) {}
 
     // Sets the controls and applies them. A refusal is a usage error with the plug-in's
-    // error text.
-    void Apply(const DialogChoice& choice);
+    // error text and the lines concerned ("--clock and --mosi are both on line 4 (CLK).").
+    void Apply(const DialogChoice& choice, const LineRange& lines = {});
 
     // Restores a settings string. A usage error (its message starting with `origin`) for a
-    // string that is not the plug-in's, that names no clock or no data line, a line
-    // outside `lines`, a value that the dialog does not offer, or that the plug-in refuses.
+    // string that is not the plug-in's, whose fields do not each read fully as their kind
+    // or are too few or too many, that names no clock or no data line, a line outside
+    // `lines`, a value that the dialog does not offer, or that the plug-in refuses.
     void Load(const std::string& text, const LineRange& lines, const std::string& origin);
 
     std::string Save();
@@ -62,7 +70,9 @@ class SettingsDriver {
     std::string LabelOf(const Channel& channel) const;
 
   private:
-    void ApplyControls(const std::string& origin);
+    void ApplyControls(const std::string& origin, const LineRange& lines);
+    std::string RefusalDetail(const std::string& origin, const LineRange& lines) const;
+    static void CheckFields(const host::ArchiveReading& reading, const std::string& origin);
     void CheckLoaded(const LineRange& lines, const std::string& origin) const;
 
     AnalyzerSettings& mSettings;

@@ -8,6 +8,7 @@
 #include "app/Commands.h"
 #include "app/Interrupt.h"
 #include "app/LineResolver.h"
+#include "app/OptionChecks.h"
 #include "app/PluginLoader.h"
 #include "app/Progress.h"
 #include "app/SettingsDriver.h"
@@ -26,6 +27,8 @@ namespace {
 
 // Samples asked for per call, so that an interrupt is seen and progress can be shown.
 constexpr U64 kSimulationStep = U64{1} << 20;
+// The simulation is held in memory, at several bytes per sample, before it is written.
+constexpr U64 kMaxSimulatedSamples = 1'000'000'000;
 
 struct SimulateRequest {
     std::string output;
@@ -61,7 +64,6 @@ void CheckRequest(const SimulateRequest& request, Analyzer& analyzer) {
     if (!EndsWith(request.output, ".vcd") && !EndsWith(request.output, ".sr")) {
         ThrowUsage(request.output + ": the simulation is written as .vcd or .sr");
     }
-    if (request.samples == 0) ThrowUsage("--samples must be at least 1");
     const U32 minimum = analyzer.MinimumSampleRate();
     if (request.rate < minimum) {
         ThrowUsage("--rate " + std::to_string(request.rate) + ": the analyzer needs at least " +
@@ -95,8 +97,10 @@ class SimulateCommand : public Command {
             ->type_name("FILE.vcd|FILE.sr")
             ->required();
         mParser->add_option("--samples", mRequest.samples, "number of samples (default 1000000)")
+            ->transform(CountOption({"the sample count", 1, kMaxSimulatedSamples}))
             ->type_name("N");
         mParser->add_option("--rate", mRequest.rate, "sample rate (default 10000000)")
+            ->transform(CountOption({"the sample rate", 1, kMaxSampleRate}))
             ->type_name("HZ");
         AddSpiFlags(*mParser, mRequest.spi, true,
                     "a line index; defaults MOSI 0, MISO 1, CLOCK 2, ENABLE 3; none leaves a "
@@ -111,8 +115,9 @@ class SimulateCommand : public Command {
         SettingsDriver driver(session.Settings());
         ConfigureAnalyzer(
             driver, WithDefaultLines(mRequest.spi), SimulatedLine,
-            LineRange{kMaxSimulatedLines, "a simulation holds at most " +
-                                              std::to_string(kMaxSimulatedLines) + " lines"});
+            LineRange{kMaxSimulatedLines,
+                      "a simulation holds at most " + std::to_string(kMaxSimulatedLines) + " lines",
+                      {}});
         session.SetSimulationSampleRate(mRequest.rate);
         const std::shared_ptr<host::Capture> capture = Simulate(*analyzer, mRequest, driver);
         try {

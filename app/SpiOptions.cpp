@@ -5,13 +5,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/AppError.h"
+#include "app/OptionChecks.h"
 #include "host/WordWidth.h"
 
 namespace app {
+
+namespace {
+
+// A settings string is some forty characters; this is plenty.
+constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
+
+}  // namespace
 
 bool SpiFlags::AnyDialogFlag() const {
     return mosi || miso || clock || enable || cpol || cpha || bits || lsb_first ||
@@ -30,16 +37,19 @@ void AddSpiFlags(CLI::App& command, SpiFlags& flags, bool with_settings_string,
         ->type_name("CH")
         ->group(group);
     command.add_option("--cpol", flags.cpol, "clock level when idle (default 0)")
+        ->transform(CountOption({"the clock polarity", 0, 1}))
         ->type_name("0|1")
         ->group(group);
     command
         .add_option("--cpha", flags.cpha,
                     "data valid on the leading (0) or trailing (1) clock edge (default 0)")
+        ->transform(CountOption({"the clock phase", 0, 1}))
         ->type_name("0|1")
         ->group(group);
     const std::string widths =
         std::to_string(kMinBitsPerWord) + " to " + std::to_string(kMaxBitsPerWord);
     command.add_option("--bits", flags.bits, "bits per word, " + widths + " (default 8)")
+        ->transform(CountOption({"the word width", kMinBitsPerWord, kMaxBitsPerWord}))
         ->type_name("N")
         ->group(group);
     command.add_flag("--lsb-first", flags.lsb_first, "least significant bit first")->group(group);
@@ -81,7 +91,7 @@ void ConfigureAnalyzer(SettingsDriver& driver, const SpiFlags& flags, const Line
     if (flags.settings) {
         driver.Load(ReadSettingsText(*flags.settings), lines, "--settings");
     } else {
-        driver.Apply(MakeDialogChoice(flags, lookup));
+        driver.Apply(MakeDialogChoice(flags, lookup), lines);
     }
 }
 
@@ -92,10 +102,20 @@ std::string ReadSettingsText(const std::string& value) {
     if (std::filesystem::is_directory(path, error)) ThrowFailure(path + ": is a directory");
     std::ifstream file(path, std::ios::binary);
     if (!file) ThrowFailure(path + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << file.rdbuf();
+    // One byte more than a settings file may hold tells that it holds too much; reading
+    // stops there, so a device or a pipe that never ends (/dev/zero) is refused too.
+    std::string content(kMaxSettingsFileBytes + 1, '\0');
+    file.read(content.data(), static_cast<std::streamsize>(content.size()));
     if (file.bad()) ThrowFailure(path + ": cannot read the settings file");
-    std::string content = text.str();
+    content.resize(static_cast<std::size_t>(file.gcount()));
+    if (content.size() > kMaxSettingsFileBytes) {
+        ThrowUsage(path + ": a settings file holds at most " +
+                   std::to_string(kMaxSettingsFileBytes / 1024) +
+                   " KiB (a settings string is one short line); this one is larger");
+    }
+    if (content.find('\0') != std::string::npos) {
+        ThrowUsage(path + ": the settings file holds a NUL byte; a settings string is text");
+    }
     const std::size_t first = content.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) ThrowUsage(path + ": the settings file is empty");
     const std::size_t last = content.find_last_not_of(" \t\r\n");

@@ -48,7 +48,7 @@ void ConfigureAnalyzer(SettingsDriver& driver, const SpiFlags& flags, const Line
                        const LineRange& lines);
 
 // The text of --settings: the value itself, or the content of the file after '@' with
-// surrounding white space removed.
+// surrounding white space removed. A file holds at most 64 KiB and no NUL byte.
 std::string ReadSettingsText(const std::string& value);
 
 }  // namespace app

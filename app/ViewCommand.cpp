@@ -44,7 +44,8 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
     };
     const U32 lines = capture.LineCount();
     ConfigureAnalyzer(driver, request.spi, lookup,
-                      LineRange{lines, "the capture has " + std::to_string(lines) + " lines"});
+                      LineRange{lines, "the capture has " + std::to_string(lines) + " lines",
+                                [&capture](U32 line) { return capture.LineName(line); }});
     session.SetCapture(input.Capture());
     ProgressLine progress;
     DecodeToEnd(session, input, progress);

@@ -5,17 +5,19 @@
 // exit status 1 (input or output failed) or 2 (usage, refused settings, malformed
 // capture); Ctrl-C ends with "quobe-spi: interrupted" and 130.
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cstdio>
+#include <csignal>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AppError.h"
 #include "app/Commands.h"
+#include "app/Console.h"
 #include "app/Interrupt.h"
 #include "app/PluginLoader.h"
+#include "app/UsageMessage.h"
 
 #ifndef QUOBE_VERSION
 #define QUOBE_VERSION "unknown"
@@ -23,17 +25,22 @@
 
 namespace {
 
-void PrintError(std::string message) {
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    std::fprintf(stderr, "quobe-spi: error: %s\n", message.c_str());
+int PrintVersion(const app::AppContext& context) {
+    app::WriteStandardOutput("quobe-spi " QUOBE_VERSION "\n", "the version");
+    const app::PluginLibrary plugin(app::LocatePlugin(context.plugin_path));
+    app::WriteStandardOutput("analyzer: " + std::string(plugin.AnalyzerName()) + "\n",
+                             "the version");
+    return app::kExitOk;
 }
 
-int PrintVersion(const app::AppContext& context) {
-    std::printf("quobe-spi %s\n", QUOBE_VERSION);
-    std::fflush(stdout);
-    const app::PluginLibrary plugin(app::LocatePlugin(context.plugin_path));
-    std::printf("analyzer: %s\n", plugin.AnalyzerName());
-    return std::fflush(stdout) == 0 ? app::kExitOk : app::kExitFailure;
+// The help that the parser composed, written as any output is, so that a failed write is
+// reported.
+int PrintHelp(const CLI::App& program, const CLI::ParseError& help) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = program.exit(help, out, err);
+    app::WriteStandardOutput(out.str(), "the help");
+    return status;
 }
 
 int Main(int argc, char** argv) {
@@ -64,9 +71,9 @@ int Main(int argc, char** argv) {
     try {
         program.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        // Help is the one "error" that is not: the parser prints it to standard output.
-        if (e.get_exit_code() == 0) return program.exit(e);
-        app::ThrowUsage(e.what());
+        // Help is the one "error" that is not: it goes to standard output.
+        if (app::IsPlainHelp(program, e)) return PrintHelp(program, e);
+        app::ThrowUsage(app::UsageMessage(program, e));
     }
 
     if (version) return PrintVersion(context);
@@ -79,22 +86,25 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe (`| head`) ends the program quietly by its signal, whatever disposition
+    // the parent left it.
+    std::signal(SIGPIPE, SIG_DFL);
     app::InstallInterruptHandler();
     try {
         return Main(argc, argv);
     } catch (const app::Interrupted&) {
         app::ExitInterrupted();
     } catch (const app::AppError& e) {
-        PrintError(e.what());
+        app::PrintError(e.what());
         return e.Status();
     } catch (const std::bad_alloc&) {
-        PrintError("out of memory");
+        app::PrintError("out of memory");
         return app::kExitFailure;
     } catch (const std::exception& e) {
-        PrintError(e.what());
+        app::PrintError(e.what());
         return app::kExitFailure;
     } catch (...) {
-        PrintError("unexpected failure");
+        app::PrintError("unexpected failure");
         return app::kExitFailure;
     }
 }

@@ -1,11 +1,15 @@
 // What the host's static helpers report while a host operation runs: warnings raised by a
-// plug-in through AnalyzerHelpers::Assert, and export files that could not be written.
+// plug-in through AnalyzerHelpers::Assert, export files that could not be written, and how
+// the last SimpleArchive given a text read it (a settings string that a plug-in loaded).
 // A scope collects them for the thread that opens it, so the application can decide what
 // to do next; without a scope, warnings still go to standard error.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/ArchiveReading.h"
 
 namespace host {
 
@@ -27,6 +31,10 @@ class DiagnosticsScope {
     void AddFileError(std::string message) { mFileErrors.push_back(std::move(message)); }
     bool EchoWarnings() const { return mEcho; }
 
+    // Recorded by a SimpleArchive that was given a text, when it goes.
+    void RecordArchiveReading(ArchiveReading reading) { mArchiveReading = std::move(reading); }
+    const std::optional<ArchiveReading>& LastArchiveReading() const { return mArchiveReading; }
+
     // An export of this thread was cancelled (its progress check answered true). With
     // `discard` set, EndFile then drops the temporary file and leaves the target as it was,
     // which the application asks for when the user interrupts an export.
@@ -44,6 +52,7 @@ class DiagnosticsScope {
     bool mExportCancelled = false;
     std::vector<std::string> mWarnings;
     std::vector<std::string> mFileErrors;
+    std::optional<ArchiveReading> mArchiveReading;
     DiagnosticsScope* mOuter;
 };
 

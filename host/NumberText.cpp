@@ -42,8 +42,9 @@ std::string HexText(U64 number, U32 bits) {
 }
 
 std::string AsciiText(U64 number, U32 bits) {
-    // The comma is shown in hexadecimal so that no text breaks a CSV line.
-    if (number >= 0x20 && number <= 0x7E && number != ',') {
+    // The comma and the quote are shown in hexadecimal, like the control characters, so
+    // that no text breaks a line of the CSV form, which has no quoting.
+    if (number >= 0x20 && number <= 0x7E && number != ',' && number != '"') {
         return std::string(1, static_cast<char>(number));
     }
     return HexText(number, bits);

@@ -1,10 +1,22 @@
 #include "host/SimpleArchive.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include "host/HostDiagnostics.h"
 
 namespace {
+
+// What each kind of read asks for, in the words of the host's messages.
+constexpr const char* kUnsigned = "a whole number";
+constexpr const char* kSigned = "a whole number (with a sign when negative)";
+constexpr const char* kBool = "0 or 1";
+constexpr const char* kDouble = "a number (d and its digits)";
+constexpr const char* kText = "a text (s and its characters)";
+constexpr const char* kChannel = "a line (c- or c, a device, a dot and an index)";
 
 bool IsPlain(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -43,11 +55,23 @@ std::string ToText(T value) {
 
 SimpleArchive::SimpleArchive() = default;
 
-SimpleArchive::~SimpleArchive() = default;
+SimpleArchive::~SimpleArchive() {
+    if (!mReadingGiven) return;
+    host::DiagnosticsScope* scope = host::DiagnosticsScope::Current();
+    if (scope == nullptr) return;
+    try {
+        scope->RecordArchiveReading(Reading());
+    } catch (const std::bad_alloc&) {
+        // Only the record is lost; the host then has no verdict to judge by.
+    }
+}
 
 void SimpleArchive::SetString(const char* archive_string) {
     mReading = archive_string ? archive_string : "";
+    mReadingGiven = true;
     mPosition = 0;
+    mItemsRead = 0;
+    mFirstFault.reset();
 }
 
 const char* SimpleArchive::GetString() {
@@ -66,6 +90,7 @@ bool SimpleArchive::NextItem(std::string& item) {
     const std::size_t end = comma == std::string::npos ? mReading.size() : comma;
     item.assign(mReading, mPosition, end - mPosition);
     mPosition = end + 1;
+    ++mItemsRead;
     return true;
 }
 
@@ -125,87 +150,114 @@ bool SimpleArchive::operator<<(Channel& data) {
     return true;
 }
 
-bool SimpleArchive::operator>>(U64& data) {
+template <typename Parse>
+bool SimpleArchive::ReadItem(const char* expected, Parse parse) {
     std::string item;
-    return NextItem(item) && ParseWhole(item, data);
+    const bool present = NextItem(item);
+    if (present && parse(item)) return true;
+    if (!mFirstFault) {
+        host::ArchiveFault fault;
+        fault.item = present ? mItemsRead : mItemsRead + 1;
+        fault.missing = !present;
+        if (present) fault.text = item;
+        fault.expected = expected;
+        mFirstFault = std::move(fault);
+    }
+    return false;
+}
+
+bool SimpleArchive::operator>>(U64& data) {
+    return ReadItem(kUnsigned, [&](const std::string& item) { return ParseWhole(item, data); });
 }
 bool SimpleArchive::operator>>(U32& data) {
-    std::string item;
-    return NextItem(item) && ParseWhole(item, data);
+    return ReadItem(kUnsigned, [&](const std::string& item) { return ParseWhole(item, data); });
 }
 bool SimpleArchive::operator>>(S64& data) {
-    std::string item;
-    return NextItem(item) && ParseWhole(item, data);
+    return ReadItem(kSigned, [&](const std::string& item) { return ParseWhole(item, data); });
 }
 bool SimpleArchive::operator>>(S32& data) {
-    std::string item;
-    return NextItem(item) && ParseWhole(item, data);
+    return ReadItem(kSigned, [&](const std::string& item) { return ParseWhole(item, data); });
 }
 
 bool SimpleArchive::operator>>(bool& data) {
-    U64 value = 0;
-    std::string item;
-    if (!NextItem(item)) return false;
-    if (!ParseWhole(item, value) || value > 1) return false;
-    data = value == 1;
-    return true;
+    return ReadItem(kBool, [&](const std::string& item) {
+        U64 value = 0;
+        if (!ParseWhole(item, value) || value > 1) return false;
+        data = value == 1;
+        return true;
+    });
 }
 
 bool SimpleArchive::operator>>(double& data) {
-    std::string item;
-    if (!NextItem(item)) return false;
-    if (item.size() < 2 || item[0] != 'd') return false;
-    double value = 0;
-    const char* begin = item.data() + 1;
-    const char* end = item.data() + item.size();
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end) return false;
-    data = value;
-    return true;
+    return ReadItem(kDouble, [&](const std::string& item) {
+        if (item.size() < 2 || item[0] != 'd') return false;
+        double value = 0;
+        const char* begin = item.data() + 1;
+        const char* end = item.data() + item.size();
+        auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (ec != std::errc() || ptr != end) return false;
+        data = value;
+        return true;
+    });
 }
 
 bool SimpleArchive::operator>>(char const*& data) {
-    std::string item;
-    if (!NextItem(item)) return false;
-    if (item.empty() || item[0] != 's') return false;
-    std::string text;
-    for (std::size_t i = 1; i < item.size(); ++i) {
-        const char c = item[i];
-        if (c == '%') {
-            if (i + 2 >= item.size()) return false;
-            const int high = HexValue(item[i + 1]);
-            const int low = HexValue(item[i + 2]);
-            if (high < 0 || low < 0) return false;
-            const char decoded = static_cast<char>(high * 16 + low);
-            if (decoded == '\0') return false;
-            text += decoded;
-            i += 2;
-        } else if (IsPlain(static_cast<unsigned char>(c))) {
-            text += c;
-        } else {
-            return false;
+    return ReadItem(kText, [&](const std::string& item) {
+        if (item.empty() || item[0] != 's') return false;
+        std::string text;
+        for (std::size_t i = 1; i < item.size(); ++i) {
+            const char c = item[i];
+            if (c == '%') {
+                if (i + 2 >= item.size()) return false;
+                const int high = HexValue(item[i + 1]);
+                const int low = HexValue(item[i + 2]);
+                if (high < 0 || low < 0) return false;
+                const char decoded = static_cast<char>(high * 16 + low);
+                if (decoded == '\0') return false;
+                text += decoded;
+                i += 2;
+            } else if (IsPlain(static_cast<unsigned char>(c))) {
+                text += c;
+            } else {
+                return false;
+            }
         }
-    }
-    mTexts.push_back(std::move(text));
-    data = mTexts.back().c_str();
-    return true;
+        mTexts.push_back(std::move(text));
+        data = mTexts.back().c_str();
+        return true;
+    });
 }
 
 bool SimpleArchive::operator>>(Channel& data) {
-    std::string item;
-    if (!NextItem(item)) return false;
-    if (item == "c-") {
-        data = UndefinedChannel();
+    return ReadItem(kChannel, [&](const std::string& item) {
+        if (item == "c-") {
+            data = UndefinedChannel();
+            return true;
+        }
+        if (item.size() < 4 || item[0] != 'c') return false;
+        const std::size_t dot = item.find('.');
+        if (dot == std::string::npos) return false;
+        U64 device = 0;
+        U32 index = 0;
+        if (!ParseWhole(item.substr(1, dot - 1), device) ||
+            !ParseWhole(item.substr(dot + 1), index)) {
+            return false;
+        }
+        data = Channel(device, index);
         return true;
-    }
-    if (item.size() < 4 || item[0] != 'c') return false;
-    const std::size_t dot = item.find('.');
-    if (dot == std::string::npos) return false;
-    U64 device = 0;
-    U32 index = 0;
-    if (!ParseWhole(item.substr(1, dot - 1), device) || !ParseWhole(item.substr(dot + 1), index)) {
-        return false;
-    }
-    data = Channel(device, index);
-    return true;
+    });
+}
+
+std::size_t SimpleArchive::ItemsLeft() const {
+    if (mReading.empty() || mPosition > mReading.size()) return 0;
+    return 1 + static_cast<std::size_t>(std::count(
+                   mReading.begin() + static_cast<std::ptrdiff_t>(mPosition), mReading.end(), ','));
+}
+
+host::ArchiveReading SimpleArchive::Reading() const {
+    host::ArchiveReading reading;
+    reading.first_fault = mFirstFault;
+    reading.items_read = mItemsRead;
+    reading.items_left = ItemsLeft();
+    return reading;
 }

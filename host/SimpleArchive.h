@@ -6,13 +6,16 @@
 // undefined channel, else "c" device "." index.
 //   defaults of a record:  sQuobeSPIAnalyzer,c-,c-,c0.2,c-,0,8,0,0,0
 // Reading never runs past the end of the text; a missing or malformed item makes the
-// extraction operator answer false and leaves its target unchanged.
+// extraction operator answer false and leaves its target unchanged. The archive keeps how
+// its text was read (host/ArchiveReading.h) and, when it goes, hands that to the thread's
+// diagnostics scope, where the host looks after a plug-in has loaded its settings.
 #pragma once
 
 #include <deque>
 #include <string>
 
 #include "host/AnalyzerTypes.h"
+#include "host/ArchiveReading.h"
 
 class SimpleArchive {
   public:
@@ -45,14 +48,24 @@ class SimpleArchive {
     bool operator>>(char const*& data);
     bool operator>>(Channel& data);
 
+    // How the text given to SetString has been read so far.
+    host::ArchiveReading Reading() const;
+
   private:
     void BeginItem();
     // Takes the next item's characters; false at the end of the text.
     bool NextItem(std::string& item);
+    // Takes the next item and parses it; a missing or malformed item is noted as a fault.
+    template <typename Parse>
+    bool ReadItem(const char* expected, Parse parse);
+    std::size_t ItemsLeft() const;
 
     std::string mWritten;
     std::string mReading;
+    bool mReadingGiven = false;
     std::size_t mPosition = 0;
+    std::size_t mItemsRead = 0;
+    std::optional<host::ArchiveFault> mFirstFault;
     // Storage behind every text read; a deque keeps earlier texts in place as it grows.
     std::deque<std::string> mTexts;
 };

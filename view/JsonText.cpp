@@ -2,12 +2,29 @@
 
 #include <cstdio>
 
+#include "host/Utf8.h"
+
 namespace view {
 
 void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
-    for (const char c : text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        const std::size_t length = host::Utf8SequenceLength(text, at);
+        if (length == 0) {
+            // Bytes that are not UTF-8 (a capture's names may hold any) become U+FFFD, so
+            // the page and its JSON stay valid.
+            out += "\\uFFFD";
+            ++at;
+            continue;
+        }
+        if (length > 1) {
+            out += text.substr(at, length);
+            at += length;
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -30,10 +47,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
                     std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(byte));
                     out += escape;
                 } else {
-                    // Bytes of UTF-8 sequences pass as they are; the page is UTF-8.
                     out.push_back(c);
                 }
         }
+        ++at;
     }
     out.push_back('"');
 }

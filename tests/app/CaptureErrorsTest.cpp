@@ -21,8 +21,8 @@ RunResult Decode(const std::string& capture,
 TEST(AppCaptureLines, AnUnknownNameIsAUsageErrorListingTheLines) {
     EXPECT_TRUE(FailsWith(Decode(kRealSession, {"--clock", "SCLK", "--mosi", "MOSI"}), 2,
                           kRealSession +
-                              ": no line \"SCLK\" for --clock; the capture's lines are: 0, "
-                              "1, MOSI, MISO, CLK, CS#, 6, 7"));
+                              ": no line \"SCLK\" for --clock (did you mean CLK?); the capture's "
+                              "lines are: 0, 1, MOSI, MISO, CLK, CS#, 6, 7"));
 }
 
 TEST(AppCaptureLines, AnIndexPastTheLastLineIsAUsageError) {

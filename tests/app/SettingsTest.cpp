@@ -1,10 +1,16 @@
 // Settings as the user gives them: the flags go through the analyzer's dialog and its two
 // refusals; `settings` prints the string that decode --settings takes back; a string that
 // cannot be decoded is refused before decoding.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
@@ -23,7 +29,8 @@ std::vector<std::string> Args(std::vector<std::string> head, const std::vector<s
 struct RefusalCase {
     const char* name;
     std::vector<std::string> lines;
-    const std::string* message;
+    const std::string* message;  // the plug-in's sentence
+    std::string concerned;       // the lines concerned, which the host adds
 };
 
 // Cases show by name in test listings.
@@ -33,23 +40,46 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
 
 class AppRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(AppRefusal, PrintsThePluginsTextAndExits2) {
+TEST_P(AppRefusal, PrintsThePluginsTextWithTheLinesConcernedAndExits2) {
     const RunResult result = RunQuobe(Args({"decode", kRealSession}, GetParam().lines));
     EXPECT_TRUE(FailsWith(result, 2, *GetParam().message));
-    EXPECT_EQ(result.err, "quobe-spi: error: " + *GetParam().message + "\n");
+    EXPECT_EQ(result.err,
+              "quobe-spi: error: " + *GetParam().message + " " + GetParam().concerned + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppRefusal,
     ::testing::Values(
-        RefusalCase{"ClockAlsoMosi", {"--clock", "CLK", "--mosi", "CLK"}, &kDifferent},
+        RefusalCase{"ClockAlsoMosi",
+                    {"--clock", "CLK", "--mosi", "CLK"},
+                    &kDifferent,
+                    "--mosi and --clock are both on line 4 (CLK)."},
         RefusalCase{"EnableAlsoMiso",
                     {"--clock", "CLK", "--miso", "MISO", "--enable", "MISO"},
-                    &kDifferent},
-        RefusalCase{"SameLineByNameAndIndex", {"--clock", "CLK", "--mosi", "4"}, &kDifferent},
-        RefusalCase{"NoDataLine", {"--clock", "CLK", "--enable", "CS#"}, &kNoData},
+                    &kDifferent,
+                    "--miso and --enable are both on line 3 (MISO)."},
+        RefusalCase{"SameLineByNameAndIndex",
+                    {"--clock", "CLK", "--mosi", "4"},
+                    &kDifferent,
+                    "--mosi and --clock are both on line 4 (CLK)."},
+        RefusalCase{"TwoClashes",
+                    {"--clock", "CLK", "--mosi", "CLK", "--miso", "MISO", "--enable", "3"},
+                    &kDifferent,
+                    "--mosi and --clock are both on line 4 (CLK). --miso and --enable are both on "
+                    "line 3 (MISO)."},
+        RefusalCase{"ThreeOnOneLine",
+                    {"--clock", "1", "--mosi", "1", "--miso", "1"},
+                    &kDifferent,
+                    "--mosi, --miso and --clock are all on line 1."},
+        RefusalCase{"NoDataLine",
+                    {"--clock", "CLK", "--enable", "CS#"},
+                    &kNoData,
+                    "Neither --mosi nor --miso is given."},
         // Both faults: only the first check speaks.
-        RefusalCase{"NoDataLineAndAConflict", {"--clock", "CLK", "--enable", "CLK"}, &kDifferent}),
+        RefusalCase{"NoDataLineAndAConflict",
+                    {"--clock", "CLK", "--enable", "CLK"},
+                    &kDifferent,
+                    "--clock and --enable are both on line 4 (CLK)."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 std::string SettingsString(const std::vector<std::string>& flags) {
@@ -179,6 +209,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadStringCase{"EnablePolarity2", 9, "2", "the enable polarity 2 is not valid"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+struct MalformedStringCase {
+    const char* name;
+    std::string text;
+    std::string fragment;
+};
+
+void PrintTo(const MalformedStringCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Strings whose fields do not each read fully as their kind, or that have too few or too
+// many: before, such a field kept the previous value (a stray space in "16 " decoded
+// 8-bit words) and extra fields were ignored.
+class AppMalformedSettingsString : public ::testing::TestWithParam<MalformedStringCase> {};
+
+TEST_P(AppMalformedSettingsString, IsRefusedNamingTheField) {
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", GetParam().text}), 2,
+                          "--settings: " + GetParam().fragment));
+}
+
+const std::string kHead = "sQuobeSPIAnalyzer,c0.2,c0.3,c0.4,c0.5,";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppMalformedSettingsString,
+    ::testing::Values(
+        MalformedStringCase{"StraySpace", kHead + "0,16 ,0,0,0",
+                            "field 7, \"16 \", is not a whole number"},
+        MalformedStringCase{"NotANumber", kHead + "0,nan,0,0,0",
+                            "field 7, \"nan\", is not a whole number"},
+        MalformedStringCase{"Overflow", kHead + "0,1e400,0,0,0",
+                            "field 7, \"1e400\", is not a whole number"},
+        MalformedStringCase{"NegativeLineIndex", "sQuobeSPIAnalyzer,c0.2,c0.-1,c0.4,c0.5,0,8,0,0,0",
+                            "field 3, \"c0.-1\", is not a line (c- or c, a device, a dot and an "
+                            "index)"},
+        MalformedStringCase{"TooFew", kHead + "0,8",
+                            "field 8 is missing; the string ends after 7 fields"},
+        MalformedStringCase{"TooMany", kHead + "0,8,0,0,0,1",
+                            "the string has 11 fields; the analyzer reads 10"},
+        MalformedStringCase{"TrailingComma", kHead + "0,8,0,0,0,",
+                            "the string has 11 fields; the analyzer reads 10"},
+        MalformedStringCase{"LineOnAnotherDevice", "sQuobeSPIAnalyzer,c0.2,c-,c7.4,c-,0,8,0,0,0",
+                            "the Clock line names device 7, not the capture's device 0"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(AppSettingsString, NamingALineTheCaptureLacksIsRefused) {
     const std::string text = SettingsString({"--clock", "9", "--mosi", "2"});
     EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", text}), 2,
@@ -188,12 +262,14 @@ TEST(AppSettingsString, NamingALineTheCaptureLacksIsRefused) {
 TEST(AppSettingsString, TheDialogsChecksApplyToALoadedString) {
     std::vector<std::string> items = Items(SettingsString({"--clock", "4", "--mosi", "2"}));
     items[1] = items[3];  // MOSI on the clock's line
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
-                          "--settings: " + kDifferent));
+    EXPECT_TRUE(
+        FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
+                  "--settings: " + kDifferent + " MOSI and Clock are both on line 4 (CLK)."));
     items = Items(SettingsString({"--clock", "4", "--mosi", "2"}));
     items[1] = Items(SettingsString({}))[1];  // no data line at all
-    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
-                          "--settings: " + kNoData));
+    EXPECT_TRUE(
+        FailsWith(RunQuobe({"decode", kRealSession, "--settings", Joined(items)}), 2,
+                  "--settings: " + kNoData + " The settings name neither a MOSI nor a MISO line."));
 }
 
 TEST(AppSettingsString, ReplacesTheFlagsRatherThanJoiningThem) {
@@ -206,6 +282,48 @@ TEST(AppSettingsString, AMissingFileIsAnInputFailure) {
     EXPECT_TRUE(
         FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@/nonexistent/spi.settings"}), 1,
                   "/nonexistent/spi.settings: No such file or directory"));
+}
+
+// A settings file is read up to a bound: /dev/zero read until memory ran out.
+TEST(AppSettingsString, AFileIsReadUpToABound) {
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@/dev/zero"}), 2,
+                          "/dev/zero: a settings file holds at most 64 KiB"));
+    ScratchDir dir;
+    const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
+    WriteFile(dir.File("padded.settings"), text + std::string(64 * 1024, ' '));
+    EXPECT_TRUE(FailsWith(
+        RunQuobe({"decode", kRealSession, "--settings", "@" + dir.File("padded.settings")}), 2,
+        "padded.settings: a settings file holds at most 64 KiB"));
+    WriteFile(dir.File("nul.settings"), text + std::string(1, '\0') + ",0");
+    EXPECT_TRUE(
+        FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@" + dir.File("nul.settings")}),
+                  2, "nul.settings: the settings file holds a NUL byte"));
+}
+
+// As with --settings @<(quobe-spi settings ...).
+TEST(AppSettingsString, APipeIsReadToItsEnd) {
+    ScratchDir dir;
+    const std::string fifo = dir.File("settings.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
+    // The writer waits for the program to open the pipe, but not for ever.
+    std::thread writer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int fd = -1;
+        while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (fd < 0) return;
+        const std::string line = text + "\n";
+        EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ::close(fd);
+    });
+    const RunResult piped = RunQuobe({"decode", kRealSession, "--settings", "@" + fifo});
+    writer.join();
+    EXPECT_TRUE(Succeeds(piped));
+    EXPECT_EQ(piped.out,
+              RunQuobe({"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI"}).out);
 }
 
 TEST(AppSettingsCommand, WithoutFlagsPrintsTheDefaultsWhichNameNoClock) {

@@ -29,6 +29,16 @@ std::vector<std::string> InfoLines(const std::string& capture) {
     return lines;
 }
 
+TEST(AppSimulate, CountsTakeSuffixesAndExponents) {
+    ScratchDir dir;
+    const std::string capture = dir.File("sim.vcd");
+    ASSERT_TRUE(
+        Succeeds(RunQuobe({"simulate", "-o", capture, "--samples", "1.5e4", "--rate", "16M"})));
+    const std::string info = RunQuobe({"info", capture}).out;
+    EXPECT_NE(info.find("samples      15000\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("(16000000 Hz)"), std::string::npos) << info;
+}
+
 class AppSimulateFormat : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AppSimulateFormat, WritesACaptureThatDecodesToCountingWords) {
@@ -117,7 +127,27 @@ INSTANTIATE_TEST_SUITE_P(
                           {"-o", "TMP/sim.vcd", "--rate", "9999"},
                           2,
                           "--rate 9999: the analyzer needs at least 10000 Hz"},
-        SimulateErrorCase{"NoSamples", {"-o", "TMP/sim.vcd", "--samples", "0"}, 2, "--samples"},
+        SimulateErrorCase{"NoSamples",
+                          {"-o", "TMP/sim.vcd", "--samples", "0"},
+                          2,
+                          "--samples: 0 is out of range; the sample count is a whole number from "
+                          "1 to 1000000000"},
+        // Read as a huge unsigned count, this once grew to the machine's memory.
+        SimulateErrorCase{"NegativeSamples",
+                          {"-o", "TMP/sim.vcd", "--samples", "-5"},
+                          2,
+                          "--samples: -5 is out of range"},
+        SimulateErrorCase{
+            "AbsurdSamples", {"-o", "TMP/sim.vcd", "--samples", "1e12"}, 2, "1e12 is out of range"},
+        SimulateErrorCase{"FractionOfASample",
+                          {"-o", "TMP/sim.vcd", "--samples", "1.5"},
+                          2,
+                          "--samples: 1.5 is not a whole number"},
+        SimulateErrorCase{"RateAbove32Bits",
+                          {"-o", "TMP/sim.vcd", "--rate", "5G"},
+                          2,
+                          "--rate: 5G is out of range; the sample rate is a whole number from 1 "
+                          "to 4294967295"},
         SimulateErrorCase{
             "NoClock", {"-o", "TMP/sim.vcd", "--clock", "none"}, 2, "the Clock line is required"},
         SimulateErrorCase{"LineBeyondTheLimit",

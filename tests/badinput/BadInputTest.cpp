@@ -67,6 +67,10 @@ std::function<std::string()> Vcd(std::string body) {
 
 const std::vector<std::string> kVcdLines{"--clock", "clk", "--mosi", "d"};
 
+// Probes CLK, MOSI, CLK, CS.
+const std::map<std::string, std::string> kTwinProbes{
+    {"total probes", "4"}, {"probe3", "CLK"}, {"probe4", "CS"}};
+
 std::string RealSession() {
     return ReadFile(kRealSession);
 }
@@ -179,6 +183,18 @@ const BadInputCase kCases[] = {
          return Decode(dir, kRealSession, {"--clock", "SCK", "--mosi", "MOSI"});
      },
      2, "no line \"SCK\" for --clock"},
+    {"MistypedLineName",
+     [](const ScratchDir& dir) {
+         return Decode(dir, kRealSession, {"--clock", "CKL", "--mosi", "MOSI"});
+     },
+     2, "no line \"CKL\" for --clock (did you mean CLK?); the capture's lines are: 0, 1, MOSI"},
+    // Two probes of one name: which of them is meant is not guessed.
+    {"LineNameThatTwoLinesShare",
+     DecodeBytes("twins.sr", SessionWith(kTwinProbes), {"--clock", "CLK", "--mosi", "MOSI"}), 2,
+     "--clock CLK: lines 0 and 2 are both named \"CLK\"; give the index of the one meant"},
+    {"LineNameThatTwoLinesShareButForCase",
+     DecodeBytes("twins.sr", SessionWith(kTwinProbes), {"--clock", "clk", "--mosi", "MOSI"}), 2,
+     "--clock clk: lines 0 and 2 match it when case is ignored"},
     {"LineIndexBeyondTheCapture",
      [](const ScratchDir& dir) {
          return Decode(dir, kRealSession, {"--clock", "8", "--mosi", "MOSI"});

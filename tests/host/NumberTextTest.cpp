@@ -47,7 +47,8 @@ const Case kCases[] = {
     {0x7F, 8, "0x7F", "127", "0b01111111", "0x7F", "0x7F (0x7F)"},
     {',', 8, "0x2C", "44", "0b00101100", "0x2C", "0x2C (0x2C)"},
     {'\n', 8, "0x0A", "10", "0b00001010", "0x0A", "0x0A (0x0A)"},
-    {'"', 8, "0x22", "34", "0b00100010", "\"", "\" (0x22)"},
+    // The quote, like the comma, would break a line of the CSV form.
+    {'"', 8, "0x22", "34", "0b00100010", "0x22", "0x22 (0x22)"},
 };
 
 TEST(NumberText, EveryBaseAndWidth) {
@@ -74,7 +75,7 @@ TEST(NumberText, NeverBreaksACsvLine) {
         for (U64 value = 0; value < 0x200; ++value) {
             for (U32 bits : {8u, 9u, 16u}) {
                 const std::string text = NumberText(value, base, bits);
-                EXPECT_EQ(text.find_first_of(",\n\r"), std::string::npos)
+                EXPECT_EQ(text.find_first_of(",\"\n\r"), std::string::npos)
                     << "base " << base << " value " << value << ": " << text;
             }
         }

@@ -1,14 +1,17 @@
 // SimpleArchive: every kind of item survives a round trip, the text is safe to paste into
 // a shell or a JSON file, and reading answers false, leaving its target as it was, on a
-// missing or malformed item.
+// missing or malformed item, and keeps how the text was read for the host to judge.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 
+#include "host/HostDiagnostics.h"
 #include "host/SimpleArchive.h"
 
 namespace {
@@ -269,6 +272,93 @@ TEST(SimpleArchive, TextReadPointsAtTheArchivesCopy) {
     EXPECT_STREQ(first, "first");
     EXPECT_STREQ(second, "second text that is longer than a small string");
     EXPECT_STREQ(third, "third");
+}
+
+// How a text was read: the first item that did not read fully, and the items left over.
+struct ReadingCase {
+    const char* name;
+    const char* text;
+    std::optional<host::ArchiveFault> fault;
+    std::size_t items_read;
+    std::size_t items_left;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+host::ArchiveFault Fault(std::size_t item, const char* text, const char* expected) {
+    return {item, false, text, expected};
+}
+
+host::ArchiveFault Missing(std::size_t item, const char* expected) {
+    return {item, true, "", expected};
+}
+
+constexpr const char* kNumber = "a whole number";
+constexpr const char* kLine = "a line (c- or c, a device, a dot and an index)";
+constexpr const char* kText = "a text (s and its characters)";
+
+// Each case is read as a text, a line and two unsigned numbers, as a plug-in reads its
+// settings.
+class SimpleArchiveReading : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(SimpleArchiveReading, TellsTheFirstFaultAndTheItemsLeft) {
+    const ReadingCase& c = GetParam();
+    SimpleArchive in;
+    in.SetString(c.text);
+    const char* text = nullptr;
+    Channel line;
+    U32 number = 0;
+    in >> text;
+    in >> line;
+    in >> number;
+    in >> number;
+    const host::ArchiveReading reading = in.Reading();
+    ASSERT_EQ(reading.first_fault.has_value(), c.fault.has_value());
+    if (c.fault) {
+        EXPECT_EQ(reading.first_fault->item, c.fault->item);
+        EXPECT_EQ(reading.first_fault->missing, c.fault->missing);
+        EXPECT_EQ(reading.first_fault->text, c.fault->text);
+        EXPECT_EQ(reading.first_fault->expected, c.fault->expected);
+    }
+    EXPECT_EQ(reading.items_read, c.items_read);
+    EXPECT_EQ(reading.items_left, c.items_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimpleArchiveReading,
+    ::testing::Values(
+        ReadingCase{"Whole", "sA,c0.1,5,6", std::nullopt, 4, 0},
+        ReadingCase{"OneTooMany", "sA,c0.1,5,6,7", std::nullopt, 4, 1},
+        ReadingCase{"AnEmptyLastField", "sA,c0.1,5,6,", std::nullopt, 4, 1},
+        ReadingCase{"StraySpace", "sA,c0.1,5 ,6", Fault(3, "5 ", kNumber), 4, 0},
+        ReadingCase{"NotANumber", "sA,c0.1,nan,6", Fault(3, "nan", kNumber), 4, 0},
+        ReadingCase{"TooLarge", "sA,c0.1,1e400,6", Fault(3, "1e400", kNumber), 4, 0},
+        ReadingCase{"NegativeLineIndex", "sA,c0.-1,5,6", Fault(2, "c0.-1", kLine), 4, 0},
+        ReadingCase{"OnlyTheFirstFaultCounts", "s A,c,x,6", Fault(1, "s A", kText), 4, 0},
+        ReadingCase{"EmptyField", "sA,c0.1,,6", Fault(3, "", kNumber), 4, 0},
+        ReadingCase{"TooFew", "sA,c0.1,5", Missing(4, kNumber), 3, 0},
+        ReadingCase{"Empty", "", Missing(1, kText), 0, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(SimpleArchive, AReadingArchiveLeavesItsReadingWithTheDiagnosticsScope) {
+    host::DiagnosticsScope scope(false);
+    {
+        SimpleArchive out;
+        out << U32{5};
+    }
+    EXPECT_FALSE(scope.LastArchiveReading()) << "an archive that only wrote";
+    {
+        SimpleArchive in;
+        in.SetString("5,x");
+        U32 number = 0;
+        in >> number;
+    }
+    ASSERT_TRUE(scope.LastArchiveReading());
+    EXPECT_FALSE(scope.LastArchiveReading()->first_fault);
+    EXPECT_EQ(scope.LastArchiveReading()->items_read, 1u);
+    EXPECT_EQ(scope.LastArchiveReading()->items_left, 1u);
 }
 
 }  // namespace

@@ -74,6 +74,16 @@ TEST(ResultsCsvExport, DataFieldsFollowTheDisplayBase) {
     EXPECT_EQ(h.Export(AsciiHex), kHeader + "0.000100,0,,A (0x41)\n");
 }
 
+// The form has no quoting: a word that is a comma, a quote or a line break is written in
+// hexadecimal, so every line keeps its four fields.
+TEST(ResultsCsvExport, NoWordBreaksALineInAscii) {
+    ResultsHarness h(LinesSetup(Lines::MisoOnly));
+    h.AddPacket({{0, ','}, {0, '"'}, {0, '\n'}, {0, 'A'}});
+    EXPECT_EQ(h.Export(ASCII), kHeader +
+                                   "0.000100,0,,0x2C\n0.000116,0,,0x22\n0.000132,0,,0x0A\n"
+                                   "0.000148,0,,A\n");
+}
+
 TEST(ResultsCsvExport, ErrorFramesAreSkippedWithoutProgress) {
     ResultsHarness h(LinesSetup(Lines::MosiOnly));
     h.AddPacket({ErrorFrame(), {0x01, 0}});

@@ -290,6 +290,23 @@ TEST(SettingsString, MalformedStringsLoadWhatTheyCanAndKeepTheRest) {
     }
 }
 
+// Loading examines no read; the host's archive keeps the verdict, for the host to judge.
+TEST(SettingsString, AFieldThatDoesNotReadIsLeftToTheHostsRecord) {
+    QuobeSPIAnalyzerSettings s;
+    Configure(s, kPrevious);
+    host::DiagnosticsScope diagnostics(false);
+    s.LoadSettingsString("sQuobeSPIAnalyzer,c0.0,c-,c0.2,c-,0,8 ,0,0,0,1");
+    EXPECT_TRUE(diagnostics.Warnings().empty());
+    EXPECT_EQ(FieldsOf(s).bits_per_transfer, kPrevious.bits_per_transfer);
+    ASSERT_TRUE(diagnostics.LastArchiveReading());
+    const host::ArchiveReading& reading = *diagnostics.LastArchiveReading();
+    ASSERT_TRUE(reading.first_fault);
+    EXPECT_EQ(reading.first_fault->item, 7u);
+    EXPECT_EQ(reading.first_fault->text, "8 ");
+    EXPECT_EQ(reading.items_read, 10u);
+    EXPECT_EQ(reading.items_left, 1u);
+}
+
 // A valid string cut after each item loads the items before the cut and keeps the rest.
 TEST(SettingsString, StringCutAfterAnyItemLoadsTheItemsBeforeTheCut) {
     const Fields full = {CaptureLine(0), CaptureLine(1), CaptureLine(2), kNone, 0, 12, 0, 0, 0};

@@ -123,6 +123,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // Closed before the child starts, so that its first write finds no reader.
+    if (options.closed_stdout) {
+        ::close(out[0]);
+        out[0] = -1;
+    }
     mParentRssKib = OwnPeakRssKib();
     int spawned = 0;
     {

@@ -22,6 +22,9 @@ struct RunOptions {
     std::string input;
     // Standard output goes to this file instead of a pipe (e.g. /dev/full or /dev/null).
     std::optional<std::string> stdout_path;
+    // Standard output is a pipe whose reading end is already closed, as `| head` leaves it
+    // once head has ended: a write raises SIGPIPE (or fails with EPIPE where it is ignored).
+    bool closed_stdout = false;
     // Largest file, in bytes, that the process may write (RLIMIT_FSIZE); writing past it
     // fails with EFBIG.
     std::optional<std::uint64_t> file_size_limit;

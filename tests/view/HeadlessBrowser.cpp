@@ -289,8 +289,10 @@ void HeadlessBrowser::Wheel(double x, double y, double delta_y) {
             {{"type", "mouseWheel"}, {"x", x}, {"y", y}, {"deltaX", 0}, {"deltaY", delta_y}});
 }
 
-void HeadlessBrowser::Key(const std::string& key) {
-    nlohmann::json down = {{"type", "keyDown"}, {"key", key}};
+void HeadlessBrowser::Key(const std::string& key, bool shift) {
+    constexpr int kShift = 8;  // the protocol's modifier bit for Shift
+    const int modifiers = shift ? kShift : 0;
+    nlohmann::json down = {{"type", "keyDown"}, {"key", key}, {"modifiers", modifiers}};
     if (key.size() == 1) {
         down["text"] = key;
     } else {
@@ -298,7 +300,11 @@ void HeadlessBrowser::Key(const std::string& key) {
         down["code"] = key;
     }
     Command("Input.dispatchKeyEvent", down);
-    Command("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}});
+    Command("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}, {"modifiers", modifiers}});
+}
+
+void HeadlessBrowser::Type(const std::string& text) {
+    for (const char c : text) Key(std::string(1, c));
 }
 
 void HeadlessBrowser::Screenshot(const std::string& path) {

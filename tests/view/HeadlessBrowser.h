@@ -40,8 +40,11 @@ class HeadlessBrowser {
     // Presses the left button at one point, moves to another in steps and releases it.
     void Drag(double from_x, double from_y, double to_x, double to_y);
     void Wheel(double x, double y, double delta_y);
-    // A key press with its character (e.g. "+") or a named key ("ArrowRight").
-    void Key(const std::string& key);
+    // A key press with its character (e.g. "+") or a named key ("ArrowRight"), with Shift
+    // held when asked.
+    void Key(const std::string& key, bool shift = false);
+    // Types an ASCII text into whatever has the focus, one key press per character.
+    void Type(const std::string& text);
     // Saves the page as a PNG file.
     void Screenshot(const std::string& path);
 

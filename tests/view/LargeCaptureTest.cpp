@@ -1,9 +1,10 @@
 // The page of a 100-million-sample capture (bench/gen-capture: 16 MHz, a 2 MHz clock,
 // random words, about 14 million clock edges and 900 000 frames): written by the real
 // quobe-spi, it stays small, opens in headless Chromium, zooms from the whole capture
-// down to single samples and back without stalling, and leads from a row deep in its
-// million-row table to that frame. The times are printed for the record; nothing here
-// asserts a speed. Runs only in optimised builds with the capture generator and a browser.
+// down to single samples and back without stalling, searches its lists in short slices,
+// and leads from a row deep in its million-row table to that frame. The times are printed
+// for the record; nothing here asserts a speed. Runs only in optimised builds with the capture
+// generator and a browser.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "HeadlessBrowser.h"
 #include "ViewTestSupport.h"
@@ -91,6 +93,27 @@ TEST(LargeCapture, PageStaysSmallAndZoomsSmoothly) {
 
     const json zoom = browser.Evaluate("__view.measureZoom(40)");
     EXPECT_EQ(zoom["steps"].get<int>(), 80);
+    // The whole capture spans 6.25 s.
+    EXPECT_EQ(state["drawn"]["axis"]["unit"], "s");
+
+    // Searches as typed: a text, then longer ones that search only the last one's matches;
+    // a time (every frame's start time is read), the transcript's words, nothing at all,
+    // and the same text again from scratch.
+    const json searches = browser.Evaluate(
+        "__view.measureSearch(['0x5', '0x5a', '0x5a;  miso: 0x3', '1.5', 'readregister', "
+        "'no such text', '0x5a'])");
+    ASSERT_EQ(searches.size(), 7u);
+    EXPECT_TRUE(searches[1]["narrowed"].get<bool>());
+    EXPECT_TRUE(searches[2]["narrowed"].get<bool>());
+    EXPECT_FALSE(searches[6]["narrowed"].get<bool>());
+    EXPECT_GT(searches[1]["frames"].get<U64>(), 0u);
+    EXPECT_LE(searches[1]["frames"].get<U64>(), searches[0]["frames"].get<U64>());
+    EXPECT_LE(searches[2]["frames"].get<U64>(), searches[1]["frames"].get<U64>());
+    EXPECT_GT(searches[4]["transcript"].get<U64>(), 0u);
+    EXPECT_EQ(searches[5]["frames"].get<U64>(), 0u);
+    EXPECT_EQ(searches[5]["transcript"].get<U64>(), 0u);
+    EXPECT_EQ(searches[6]["frames"], searches[1]["frames"]);
+    EXPECT_EQ(searches[6]["transcript"], searches[1]["transcript"]);
 
     // A row deep in the table, clicked as a person would.
     const U64 row = frame_count * 2 / 3;
@@ -117,10 +140,29 @@ TEST(LargeCapture, PageStaysSmallAndZoomsSmoothly) {
         static_cast<unsigned long long>(kSamples), static_cast<unsigned long long>(frame_count),
         static_cast<double>(bytes) / 1e6, write_seconds, open_seconds,
         state["loadMs"].get<double>(), zoom["medianMs"].get<double>(), zoom["maxMs"].get<double>());
+    for (const json& run : searches) {
+        const std::string first =
+            run["firstMs"].is_null()
+                ? std::string("none in the frame list")
+                : std::to_string(static_cast<int>(run["firstMs"].get<double>())) + " ms";
+        std::printf(
+            "search \"%s\"%s: %llu frames, %llu transcript lines; first match picked: %s; done "
+            "in %.1f ms in %d slices, the longest %.1f ms\n",
+            run["text"].get<std::string>().c_str(),
+            run["narrowed"].get<bool>() ? " (in the last matches)" : "",
+            static_cast<unsigned long long>(run["frames"].get<U64>()),
+            static_cast<unsigned long long>(run["transcript"].get<U64>()), first.c_str(),
+            run["ms"].get<double>(), run["slices"].get<int>(), run["longestMs"].get<double>());
+    }
     RecordProperty("page_bytes", std::to_string(bytes));
     RecordProperty("write_seconds", std::to_string(write_seconds));
     RecordProperty("zoom_median_ms", std::to_string(zoom["medianMs"].get<double>()));
     RecordProperty("zoom_max_ms", std::to_string(zoom["maxMs"].get<double>()));
+    double longest_slice = 0;
+    for (const json& run : searches) {
+        longest_slice = std::max(longest_slice, run["longestMs"].get<double>());
+    }
+    RecordProperty("search_longest_slice_ms", std::to_string(longest_slice));
 }
 
 }  // namespace

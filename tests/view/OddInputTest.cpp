@@ -68,16 +68,17 @@ TEST(ViewOddInput, MarkupInNamesStaysTextAndOneDataLineHasNoTranscript) {
     EXPECT_EQ(row, "MOSI: 0x01");
 }
 
-// Two quiet lines: nothing to decode. The page still draws, and zooming and keys work.
+// Two quiet lines for 3 s at 1 GHz: nothing to decode. The page still draws, and zooming
+// and keys work; the axis counts in seconds for the whole capture, in nanoseconds close up.
 TEST(ViewOddInput, ACaptureWithoutFramesStillDraws) {
     const std::optional<std::string> chromium = FindChromium();
     if (!chromium) GTEST_SKIP() << "no Chromium found (PATH or QUOBE_CHROMIUM)";
     ScratchDir scratch;
     const std::string capture = scratch.File("quiet.vcd");
     WriteFile(capture,
-              "$timescale 1 us $end\n$scope module top $end\n"
+              "$timescale 1 ns $end\n$scope module top $end\n"
               "$var wire 1 ! A $end\n$var wire 1 \" B $end\n$upscope $end\n"
-              "$enddefinitions $end\n#0\n0!\n1\"\n#1000\n");
+              "$enddefinitions $end\n#0\n0!\n1\"\n#3000000000\n");
     const std::string page = scratch.File("quiet.html");
     const RunResult run = RunQuobe({"view", capture, "--clock", "A", "--miso", "B", "-o", page});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -90,6 +91,25 @@ TEST(ViewOddInput, ACaptureWithoutFramesStillDraws) {
     EXPECT_EQ(state["packets"].get<int>(), 0);
     EXPECT_EQ(state["table"]["rendered"].get<int>(), 0);
     EXPECT_EQ(state["lines"][1]["edges"].get<int>(), 0);
+    EXPECT_EQ(browser.Evaluate("document.querySelector('#bar h1').textContent"),
+              "SPI decode quiet.vcd · 0 frames");
+    const json& whole = state["drawn"]["axis"];
+    EXPECT_EQ(whole["unit"], "s");
+    EXPECT_EQ(whole["step"], "0.5 s");
+    EXPECT_EQ(whole["ticks"][1]["text"], "0.5 s");
+    const std::string drawn_axis = "__view.render().axis";
+    const json close = browser.Evaluate("(__view.show(990, 1090), " + drawn_axis + ")");
+    EXPECT_EQ(close["unit"], "ns");
+    EXPECT_EQ(close["step"], "20 ns");
+    EXPECT_EQ(close["ticks"][0]["text"], "1000 ns");
+    EXPECT_EQ(close["ticks"][1]["text"], "1020 ns");
+    const json ms = browser.Evaluate("(__view.show(1e9 - 1e5, 1.0019e9), " + drawn_axis + ")");
+    EXPECT_EQ(ms["unit"], "ms");
+    EXPECT_EQ(ms["step"], "0.5 ms");
+    EXPECT_EQ(ms["ticks"][0]["text"], "1000.0 ms");
+    EXPECT_EQ(ms["ticks"][1]["text"], "1000.5 ms");
+
+    browser.Evaluate("__view.fit()");
     browser.Key("+");
     browser.Key("ArrowRight");
     const json after = browser.Evaluate(

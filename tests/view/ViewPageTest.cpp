@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "HeadlessBrowser.h"
-#include "ViewTestSupport.h"
+#include "SamplePageTest.h"
 #include "host/AnalyzerChannelData.h"
 #include "host/AnalyzerHelpers.h"
 #include "host/AnalyzerResults.h"
@@ -19,41 +21,6 @@ namespace viewtest {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kWidth = 1400;
-constexpr int kHeight = 900;
-
-std::string HostTime(U64 sample, const host::Capture& capture) {
-    char text[128];
-    AnalyzerHelpers::GetTimeString(sample, capture.TriggerSample(), capture.SampleRate(), text,
-                                   sizeof text);
-    return text;
-}
-
-// The sample's page, written once for all tests by the real quobe-spi.
-class SamplePage {
-  public:
-    SamplePage() {
-        std::vector<std::string> args = {"view", kSample};
-        args.insert(args.end(), kSampleFlags.begin(), kSampleFlags.end());
-        args.insert(args.end(), {"-o", Path()});
-        result = RunQuobe(args);
-    }
-    std::string Path() const { return scratch.File("reader-session.html"); }
-
-    ScratchDir scratch;
-    RunResult result;
-};
-
-SamplePage& Page() {
-    static SamplePage page;
-    return page;
-}
-
-DecodedSample& Sample() {
-    static DecodedSample sample;
-    return sample;
-}
 
 TEST(ViewCommand, WritesOneSelfContainedPage) {
     ASSERT_EQ(Page().result.status, 0) << Page().result.err;
@@ -93,47 +60,6 @@ TEST(ViewCommand, UsageAndOutputFailures) {
     EXPECT_FALSE(std::filesystem::exists(scratch.File("a.html")));
     EXPECT_FALSE(std::filesystem::exists(scratch.File("b.html")));
 }
-
-class ViewPageTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const std::optional<std::string> chromium = FindChromium();
-        if (!chromium) GTEST_SKIP() << "no Chromium found (PATH or QUOBE_CHROMIUM)";
-        ASSERT_EQ(Page().result.status, 0) << Page().result.err;
-        browser = std::make_unique<HeadlessBrowser>(*chromium, kWidth, kHeight);
-        browser->Open("file://" + Page().Path());
-        state = browser->Evaluate("window.__viewReady.then(() => window.__viewState)");
-        ASSERT_TRUE(state.value("ready", false)) << state.dump();
-    }
-
-    // The state after the page has drawn what the last input asked for.
-    json StateAfterDrawing() {
-        return browser->Evaluate(
-            "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => "
-            "done(window.__viewState))))");
-    }
-
-    json Center(const std::string& selector) {
-        return browser->Evaluate("(() => { const r = document.querySelector('" + selector +
-                                 "').getBoundingClientRect(); return {x: r.x + r.width / 2, y: "
-                                 "r.y + r.height / 2}; })()");
-    }
-
-    void ClickOn(const std::string& selector) {
-        const json at = Center(selector);
-        browser->Click(at["x"].get<double>(), at["y"].get<double>());
-    }
-
-    // Scrolls the frame table so that frame `i` is in sight, as a person scrolling would.
-    void ScrollTableTo(U64 i) {
-        browser->Evaluate("document.getElementById('list').scrollTop = " + std::to_string(i * 22) +
-                          " - 44");
-        StateAfterDrawing();
-    }
-
-    std::unique_ptr<HeadlessBrowser> browser;
-    json state;
-};
 
 TEST_F(ViewPageTest, DrawsTheFourLinesWithEveryTransition) {
     const host::Capture& capture = Sample().Capture();
@@ -304,28 +230,35 @@ TEST_F(ViewPageTest, AnErrorFrameShowsTheLongestOfItsTextsThatFits) {
     browser->Screenshot(ArtifactPath("reader-session-error.png"));
 }
 
+// The export begins each of its lines with a line feed; the tab lists its lines and no
+// empty row before them.
 TEST_F(ViewPageTest, TheTranscriptTabListsTheExportAndLeadsToItsFrames) {
-    const std::vector<std::string> golden = Lines(ReadFile(kSampleTranscript));
-    std::vector<std::string> expected;
-    for (const std::string& line : golden) {
-        if (!line.empty()) expected.push_back(line);
+    std::vector<std::string> golden;
+    for (const std::string& line : Lines(ReadFile(kSampleTranscript))) {
+        if (!line.empty()) golden.push_back(line);
     }
-    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(golden.size(), 18u);
     ClickOn("#tabs button[data-tab=\"transcript\"]");
     json after = StateAfterDrawing();
     EXPECT_EQ(after["table"]["tab"], "transcript");
     EXPECT_EQ(after["transcriptLines"].get<std::size_t>(), golden.size());
-    const json first = browser->Evaluate(
+    EXPECT_EQ(browser->Evaluate("document.querySelector('#tabs button[data-tab=\"transcript\"]')"
+                                ".textContent"),
+              "Transcript (18)");
+    const json rows = browser->Evaluate(
         "Array.from(document.querySelectorAll('#list-rows .row')).map(r => "
-        "r.children[1].textContent)");
-    ASSERT_FALSE(first.empty());
-    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], golden[i]) << i;
+        "[r.children[0].textContent, r.children[1].textContent])");
+    ASSERT_GE(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size() && i < golden.size(); ++i) {
+        EXPECT_EQ(rows[i][0], std::to_string(i + 1)) << i;
+        EXPECT_EQ(rows[i][1], golden[i]) << i;
+    }
 
     // The line of packet 0x0A (its time 0.00123888) leads to the frame that starts there.
     const auto line = std::find_if(golden.begin(), golden.end(),
                                    [](const std::string& l) { return l.starts_with("[000A]"); });
     ASSERT_NE(line, golden.end());
-    const std::size_t row = static_cast<std::size_t>(line - golden.begin());
+    const auto row = static_cast<std::size_t>(line - golden.begin());
     browser->Evaluate("document.getElementById('list').scrollTop = " + std::to_string(row * 22));
     StateAfterDrawing();
     ClickOn("#list-rows [data-row=\"" + std::to_string(row) + "\"]");
@@ -414,6 +347,81 @@ TEST_F(ViewPageTest, TimeTextsAreTheHosts) {
                   HostTime(sample, capture))
             << sample;
     }
+    // Every 7th sample and some far beyond the capture, where the page's arithmetic changes.
+    const json texts = browser->Evaluate(
+        "Array.from({length: 5000}, (_, k) => __view.timeText(k * 7))"
+        ".concat([1e12, 2 ** 52 - 1, 2 ** 52 + 3, 2 ** 53].map(s => __view.timeText(s)))");
+    for (U64 k = 0; k < 5000; ++k) {
+        ASSERT_EQ(texts[k], HostTime(k * 7, capture)) << k * 7;
+    }
+    const U64 far[] = {1'000'000'000'000, (U64{1} << 52) - 1, (U64{1} << 52) + 3, U64{1} << 53};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(texts[5000 + i], HostTime(far[i], capture));
+}
+
+// The heading names the capture and counts its frames; the facts follow.
+TEST_F(ViewPageTest, TheHeadingNamesTheCaptureAndItsFrames) {
+    EXPECT_EQ(browser->Evaluate("document.querySelector('#bar h1').textContent"),
+              "SPI decode reader-session.sr · 41 frames");
+    EXPECT_EQ(browser->Evaluate("document.getElementById('facts').textContent"),
+              "16 MHz · 30,079 samples (" + HostTime(30079, Sample().Capture()) +
+                  " s) · 16 packets · numbers in hexadecimal");
+}
+
+// The axis labels each tick with its time from the trigger in the unit that the span in
+// view suggests, at round steps of that unit; each label stands where its time is drawn.
+// (Seconds and nanoseconds: ViewOddInput.ACaptureWithoutFramesStillDraws.)
+TEST_F(ViewPageTest, TheAxisCountsInTheUnitOfTheSpanInView) {
+    struct Case {
+        const char* show;  // the view, as a call of the page
+        const char* unit;
+        const char* step;
+        std::vector<std::string> first;  // the first labels
+    };
+    const Case cases[] = {
+        {"__view.fit()", "ms", "0.2 ms", {"0", "0.2 ms", "0.4 ms", "0.6 ms"}},
+        {"__view.show(15990, 17590)", "µs", "10 µs", {"1000 µs", "1010 µs", "1020 µs"}},
+        {"__view.show(15990, 16022)",
+         "µs",
+         "0.2 µs",
+         {"999.4 µs", "999.6 µs", "999.8 µs", "1000.0 µs"}},
+        // The closest view (64 pixels a sample) still spans 1.25 µs.
+        {"__view.show(0, 8)", "µs", "0.2 µs", {"0", "0.2 µs", "0.4 µs", "0.6 µs"}},
+    };
+    const host::Capture& capture = Sample().Capture();
+    const double rate = static_cast<double>(capture.SampleRate());
+    const double trigger = static_cast<double>(capture.TriggerSample());
+    const std::map<std::string, double> seconds = {
+        {"s", 1}, {"ms", 1e-3}, {"µs", 1e-6}, {"ns", 1e-9}};
+    for (const Case& c : cases) {
+        browser->Evaluate(c.show);
+        const json now = StateAfterDrawing();
+        const json& axis = now["drawn"]["axis"];
+        EXPECT_EQ(axis["unit"], c.unit) << c.show;
+        EXPECT_EQ(axis["step"], c.step) << c.show;
+        const json& ticks = axis["ticks"];
+        ASSERT_GE(ticks.size(), c.first.size()) << c.show;
+        for (std::size_t k = 0; k < c.first.size(); ++k) {
+            EXPECT_EQ(ticks[k]["text"], c.first[k]) << c.show << " tick " << k;
+        }
+        const double spp = now["view"]["spp"].get<double>();
+        const double start = now["view"]["start"].get<double>();
+        for (const json& tick : ticks) {
+            const std::string text = tick["text"];
+            const std::size_t space = text.find(' ');
+            const double t =
+                text == "0" ? 0.0
+                            : std::stod(text.substr(0, space)) * seconds.at(text.substr(space + 1));
+            if (text != "0") {
+                EXPECT_EQ(text.substr(space + 1), c.unit) << text;
+            }
+            constexpr double kGutter = 112;
+            const double sample = start + (tick["x"].get<double>() - kGutter) * spp;
+            EXPECT_NEAR((sample - trigger) / rate, t, spp / rate) << c.show << " " << text;
+        }
+    }
+    browser->Evaluate("__view.show(12000, 13600)");
+    StateAfterDrawing();
+    browser->Screenshot(ArtifactPath("reader-session-axis-us.png"));
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 // as a cursor; on the overview strip a click or drag centres the view there. Keys: + and -
 // zoom, the arrows pan (in the list, up and down pick the next row), 0 or f fits, Home and
 // End go to the ends. The bar's buttons zoom and fit.
+//
+// The search field searches as one types; in it Enter goes to the next match, Shift+Enter
+// to the previous one, Escape clears it (and, once empty, leaves it for the list). Keys
+// typed into the field stay there: none of the waves' keys fire. Elsewhere / goes to the
+// field, n and N to the next and previous match, Escape clears the search.
 
 const ZOOM_STEP = 1.5; // a key or button press zooms by this factor
 
@@ -11,6 +16,7 @@ function bindControls(page) {
   bindWaves(page);
   bindOverview(page);
   bindKeys(page);
+  bindSearch(page);
   $("zoom-in").addEventListener("click", () => (view.zoomAt(1 / ZOOM_STEP, view.width / 2), page.requestRender()));
   $("zoom-out").addEventListener("click", () => (view.zoomAt(ZOOM_STEP, view.width / 2), page.requestRender()));
   $("zoom-fit").addEventListener("click", () => (view.fit(), view.clamp(), page.requestRender()));
@@ -89,8 +95,9 @@ function bindOverview(page) {
 function bindKeys(page) {
   const view = page.view;
   const lists = page.lists;
+  const search = page.search;
   document.addEventListener("keydown", (e) => {
-    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    if (e.ctrlKey || e.metaKey || e.altKey || isTyping(e.target)) return;
     const inList = document.activeElement === lists.box;
     const step = view.width / 8;
     if (e.key === "+" || e.key === "=") view.zoomAt(1 / ZOOM_STEP, view.width / 2);
@@ -101,9 +108,45 @@ function bindKeys(page) {
     else if (e.key === "Home") view.start = 0;
     else if (e.key === "End") view.start = view.total - view.width * view.spp;
     else if (inList && (e.key === "ArrowDown" || e.key === "ArrowUp")) lists.moveSelection(e.key === "ArrowDown" ? 1 : -1);
+    else if (e.key === "/") $("search").focus();
+    else if (e.key === "n" || e.key === "N") search.step(e.key === "n" ? 1 : -1);
+    else if (e.key === "Escape" && $("search").value !== "") clearSearch(page);
     else return;
     e.preventDefault();
     view.clamp();
     page.requestRender();
   });
+}
+
+// Whether keys go to a text field rather than to the page.
+function isTyping(target) {
+  if (!(target instanceof HTMLElement)) return false;
+  return target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName);
+}
+
+function bindSearch(page) {
+  const search = page.search;
+  const field = $("search");
+  field.addEventListener("input", () => search.schedule(field.value));
+  field.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") {
+      // The first Enter after typing searches at once; later ones step through the matches.
+      if (search.timer !== null || field.value.toLowerCase() !== search.query) search.run(field.value);
+      else search.step(e.shiftKey ? -1 : 1);
+    } else if (e.key === "Escape") {
+      if (field.value === "") page.lists.box.focus();
+      else clearSearch(page);
+    } else {
+      return;
+    }
+    e.preventDefault();
+    page.requestRender();
+  });
+  $("search-next").addEventListener("click", () => search.step(1));
+  $("search-prev").addEventListener("click", () => search.step(-1));
+}
+
+function clearSearch(page) {
+  $("search").value = "";
+  page.search.run("");
 }

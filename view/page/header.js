@@ -1,17 +1,24 @@
-// The bar's facts about the capture, after its name, such as
-// "16 MHz · 30,079 samples (0.00187994 s) · 41 frames · 16 packets · numbers in hexadecimal".
+// The bar's facts about the capture: its name and frame count in the heading, such as
+// "reader-session.sr · 41 frames", and after them
+// "16 MHz · 30,079 samples (0.00187994 s) · 16 packets · numbers in hexadecimal".
 
 const BASE_NAMES = { hex: "hexadecimal", dec: "decimal", bin: "binary", ascii: "ASCII", asciihex: "ASCII and hex" };
 
-function showFacts(element, model, time) {
+function showHeader(model, time) {
   const meta = model.meta;
-  element.textContent = [
+  const name = meta.title || "";
+  $("title").textContent = name;
+  $("frame-count").textContent = (name ? " · " : "") + counted(model.frames.count, "frame", "frames");
+  $("facts").textContent = [
     `${formatRate(meta.rate)}`,
     `${meta.samples.toLocaleString("en")} samples (${time.timeText(meta.samples + meta.trigger)} s)`,
-    `${model.frames.count.toLocaleString("en")} frames`,
-    `${model.packets.count.toLocaleString("en")} packets`,
+    counted(model.packets.count, "packet", "packets"),
     `numbers in ${BASE_NAMES[meta.base] || meta.base}`,
   ].join(" · ");
+}
+
+function counted(n, one, many) {
+  return `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
 }
 
 function formatRate(rate) {

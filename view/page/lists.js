@@ -2,10 +2,15 @@
 // plug-in's table text) and, with both data lines in use, the register transcript. Only the
 // rows in sight are in the document, and the scroll range is mapped onto any number of
 // rows. Picking a frame row selects that frame; a transcript row leads to the frame where
-// its access starts. Each list keeps its own selected row.
+// its access starts. Each list keeps its own selected item.
+//
+// A search narrows each list to its matches (a sorted list of frame or line numbers, see
+// search.js) and marks the searched text in the rows; rows are then positions in that list,
+// items the frames or lines they show.
 
 const ROW = 22; // height of a table row
 const MAX_SPACE = 4000000; // largest scroll height used for the table
+const TAB_NAMES = { frames: "Frames", transcript: "Transcript" };
 
 class Lists {
   constructor(model, time, onPick, onChange) {
@@ -18,7 +23,9 @@ class Lists {
     this.space = $("list-space");
     this.rows = $("list-rows");
     this.head = $("list-head");
-    this.picked = { frames: -1, transcript: -1 }; // the selected row of each list
+    this.picked = { frames: -1, transcript: -1 }; // the selected item of each list
+    this.filters = { frames: null, transcript: null }; // the matches of a search, or null
+    this.query = ""; // the searched text in lower case, marked in the rows
     this.rendered = 0;
     this.first = 0;
     this.box.addEventListener("scroll", () => {
@@ -29,21 +36,48 @@ class Lists {
       const row = e.target.closest(".row");
       if (row) this.pick(Number(row.dataset.row));
     });
-    const tabs = document.querySelectorAll("#tabs button");
-    for (const b of tabs) {
+    for (const b of this.tabButtons()) {
       if (b.dataset.tab === "transcript" && !model.transcript) b.hidden = true;
       b.addEventListener("click", () => this.setTab(b.dataset.tab));
     }
     this.updateTabs();
   }
-  count() {
-    return this.tab === "frames" ? this.model.frames.count : this.model.transcript.length;
+  tabButtons() {
+    return document.querySelectorAll("#tabs button[data-tab]");
+  }
+  // All items of a list, and the rows it shows.
+  total(tab = this.tab) {
+    if (tab === "frames") return this.model.frames.count;
+    return this.model.transcript ? this.model.transcript.length : 0;
+  }
+  count(tab = this.tab) {
+    const filter = this.filters[tab];
+    return filter ? filter.count : this.total(tab);
+  }
+  itemAt(r) {
+    const filter = this.filters[this.tab];
+    return filter ? filter.rows[r] : r;
+  }
+  // The row that shows an item, or -1.
+  rowOf(item) {
+    const filter = this.filters[this.tab];
+    if (!filter) return item >= 0 && item < this.total() ? item : -1;
+    const r = lowerBound(filter.rows, item, 0, filter.count);
+    return r < filter.count && filter.rows[r] === item ? r : -1;
+  }
+  // The first row whose item is at or after this one.
+  rowFrom(item) {
+    const filter = this.filters[this.tab];
+    return filter ? lowerBound(filter.rows, item, 0, filter.count) : Math.max(0, item);
   }
   updateTabs() {
-    for (const b of document.querySelectorAll("#tabs button")) {
-      b.classList.toggle("on", b.dataset.tab === this.tab);
-      const n = b.dataset.tab === "frames" ? this.model.frames.count : (this.model.transcript || []).length;
-      b.textContent = (b.dataset.tab === "frames" ? "Frames" : "Transcript") + " (" + n.toLocaleString("en") + ")";
+    for (const b of this.tabButtons()) {
+      const tab = b.dataset.tab;
+      b.classList.toggle("on", tab === this.tab);
+      const all = this.total(tab).toLocaleString("en");
+      const filter = this.filters[tab];
+      const shown = filter ? filter.count.toLocaleString("en") + " of " + all : all;
+      b.textContent = TAB_NAMES[tab] + " (" + shown + ")";
     }
     this.head.className = this.tab === "transcript" ? "transcript" : "";
     this.head.innerHTML =
@@ -57,14 +91,25 @@ class Lists {
     this.tab = tab;
     this.box.scrollTop = 0;
     this.updateTabs();
+    const r = this.rowOf(this.selectedRow);
+    if (r >= 0) this.scrollToRow(r);
     this.render();
     this.onChange();
+  }
+  // A search's matches for a list (null for all rows), as they grow; `fromTop` starts the
+  // list at its first row.
+  setFilter(tab, matches, fromTop) {
+    this.filters[tab] = matches;
+    this.updateTabs();
+    if (tab !== this.tab) return;
+    if (fromTop) this.box.scrollTop = 0;
+    this.render();
   }
   get selectedRow() {
     return this.picked[this.tab];
   }
-  set selectedRow(r) {
-    this.picked[this.tab] = r;
+  set selectedRow(item) {
+    this.picked[this.tab] = item;
   }
   visibleRows() {
     return Math.max(1, Math.ceil(this.box.clientHeight / ROW));
@@ -100,7 +145,10 @@ class Lists {
     const { first, top } = this.placement();
     const n = Math.min(this.visibleRows() + 1, Math.max(0, total - first));
     const html = [];
-    for (let r = first; r < first + n; r++) html.push(this.tab === "frames" ? this.frameRow(r) : this.transcriptRow(r));
+    for (let r = first; r < first + n; r++) {
+      const item = this.itemAt(r);
+      html.push(this.tab === "frames" ? this.frameRow(item) : this.transcriptRow(item));
+    }
     this.rows.style.top = top + "px";
     this.rows.innerHTML = html.join("");
     this.first = first;
@@ -108,44 +156,71 @@ class Lists {
   }
   frameRow(i) {
     const f = this.model.frames;
-    const text = tableText(this.model, i);
+    const text = tableText(this.model, i) + (f.flags[i] & 1 ? " · error" : "");
     const packet = packetOf(this.model, i);
     const cls = "row" + (f.flags[i] & 1 ? " error" : "") + (i === this.selectedRow ? " selected" : "");
+    const q = this.query;
     return (
       `<div class="${cls}" data-row="${i}" data-frame="${i}">` +
-      `<span class="num">${i}</span><span class="num">${packet < 0 ? "" : packet}</span>` +
-      `<span>${this.time.timeText(f.start[i])}</span><span>${escapeHtml(text)}` +
-      `${f.flags[i] & 1 ? " · error" : ""}</span></div>`
+      `<span class="num">${marked(String(i), q)}</span>` +
+      `<span class="num">${packet < 0 ? "" : marked(String(packet), q)}</span>` +
+      `<span>${marked(this.time.timeText(f.start[i]), q)}</span><span>${marked(text, q)}</span></div>`
     );
   }
   transcriptRow(r) {
     const cls = "row transcript" + (r === this.selectedRow ? " selected" : "");
-    const line = escapeHtml(this.model.transcript.line(r));
-    return `<div class="${cls}" data-row="${r}"><span class="num">${r + 1}</span><span title="${line}">${line}</span></div>`;
+    const line = this.model.transcript.line(r);
+    return (
+      `<div class="${cls}" data-row="${r}"><span class="num">${r + 1}</span>` +
+      `<span title="${escapeHtml(line)}">${marked(line, this.query)}</span></div>`
+    );
   }
-  pick(r) {
-    this.selectedRow = r;
-    if (this.tab === "frames") this.onPick(r);
+  pick(item) {
+    this.selectedRow = item;
+    if (this.tab === "frames") this.onPick(item);
     else {
-      const frame = transcriptFrame(this.model, this.model.transcript.line(r));
+      const frame = transcriptFrame(this.model, this.model.transcript.line(item));
       if (frame >= 0) this.onPick(frame, true);
     }
     this.render();
   }
-  // Up or down from the selected row, keeping it in sight.
-  moveSelection(delta) {
-    const r = Math.min(Math.max(this.selectedRow + delta, 0), this.count() - 1);
+  // Picks the item of a row, keeping it in sight.
+  pickRow(r) {
     this.scrollToRow(r);
-    this.pick(r);
+    this.pick(this.itemAt(r));
+  }
+  // Up or down from the selected row; from a selection that the list does not show, to the
+  // rows next to where it would be.
+  moveSelection(delta) {
+    const n = this.count();
+    if (n === 0) return;
+    let r = this.rowOf(this.selectedRow);
+    if (r < 0) r = this.rowFrom(this.selectedRow) - (delta > 0 ? 1 : 0);
+    this.pickRow(Math.min(Math.max(r + delta, 0), n - 1));
   }
   showFrame(i) {
     this.picked.frames = i;
     if (this.tab !== "frames") return;
-    this.scrollToRow(i);
+    const r = this.rowOf(i);
+    if (r >= 0) this.scrollToRow(r);
     this.render();
   }
 }
 
 function escapeHtml(text) {
   return text.replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
+}
+
+// The text as HTML with each place of the query (lower case) in a <mark>.
+function marked(text, query) {
+  if (!query) return escapeHtml(text);
+  const lower = text.toLowerCase();
+  if (lower.length !== text.length) return escapeHtml(text);
+  let html = "";
+  let at = 0;
+  for (let p = lower.indexOf(query); p >= 0; p = lower.indexOf(query, at)) {
+    html += escapeHtml(text.slice(at, p)) + "<mark>" + escapeHtml(text.slice(p, p + query.length)) + "</mark>";
+    at = p + query.length;
+  }
+  return html + escapeHtml(text.slice(at));
 }

@@ -166,19 +166,26 @@ function readTable(parts, seg, bubbles) {
   }
   return coded;
 }
+
 // The transcript as one text and the offsets of its lines, so that a million lines cost
-// no million strings.
+// no million strings. The export begins each line with a line feed; the empty text before
+// the first one is no line.
 function readTranscript(parts, seg) {
   const text = new TextDecoder().decode(parts[seg.p].subarray(seg.o, seg.o + seg.n));
-  const starts = [0];
+  const starts = text.startsWith("\n") || text.length === 0 ? [] : [0];
   for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
-  if (starts[starts.length - 1] === text.length) starts.pop();
+  if (starts.length > 0 && starts[starts.length - 1] === text.length) starts.pop();
   const offsets = new Float64Array(starts);
   return {
     length: offsets.length,
+    text,
+    offsets,
+    // Where line r ends: before the line feed that ends it, or at the end of the text.
+    end(r) {
+      return r + 1 < offsets.length ? offsets[r + 1] - 1 : text.length;
+    },
     line(r) {
-      const end = r + 1 < offsets.length ? offsets[r + 1] - 1 : text.length;
-      return text.slice(offsets[r], end).replace(/\r$/, "").replace(/\n$/, "");
+      return text.slice(offsets[r], this.end(r)).replace(/\r$/, "").replace(/\n$/, "");
     },
   };
 }

@@ -1,5 +1,6 @@
 // The page at run time: the model and the view, the parts that show them (the waves, the
-// overview strip, the status line and the lists) and the one drawing step they share. A
+// overview strip, the status line, the lists and their search) and the one drawing step
+// they share. A
 // change asks for a drawing with requestRender(); however many changes come within one
 // animation frame, they are drawn once.
 
@@ -14,8 +15,10 @@ class Page {
     this.painter = new Painter($("wave"), model, this.view, time);
     this.overview = new Overview($("overview"), model, this.view);
     this.lists = new Lists(model, time, (i, fromTranscript) => this.goToFrame(i, fromTranscript), () => this.requestRender());
+    this.search = new Search(model, time, this.lists, () => this.requestRender());
     this.lastDrawn = null;
     this.pending = false;
+    this.summary = null; // the model's counts for window.__viewState, made at the first drawing
   }
 
   // The first drawing shows the whole capture.
@@ -48,8 +51,10 @@ class Page {
     this.lastDrawn = this.painter.draw();
     this.overview.draw();
     this.showStatus();
-    this.lastDrawn.ms = performance.now() - t0;
+    this.search.showCount($("search-count"), $("search"));
     publishState(this);
+    // The whole step, published too: the state holds this same object.
+    this.lastDrawn.ms = performance.now() - t0;
     return this.lastDrawn;
   }
 

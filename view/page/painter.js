@@ -5,8 +5,8 @@
 // in amber, the pointer's sample as a red line. What is too dense for one pixel column is
 // summarised: busy lines as bars, frames as a density strip, markers as ticks.
 //
-// draw() returns what it drew (counts of edges, bubbles, summarised columns, ...), which
-// the page publishes for tests.
+// draw() returns what it drew (counts of edges, bubbles, summarised columns, the axis's
+// ticks, ...), which the page publishes for tests.
 
 const LINE_COLORS = { MOSI: "#0969da", MISO: "#8250df", CLOCK: "#1a7f37", ENABLE: "#bc4c00" };
 const MARKER_GLYPHS = { 3: "error", 4: "up", 5: "down" };
@@ -59,7 +59,7 @@ class Painter {
     this.drawPackets();
     this.drawSelection();
     for (const lane of this.lanes) this.drawLane(lane);
-    this.axis.draw(ctx, this.view, this.cssWidth, this.cssHeight);
+    this.drawn.axis = this.axis.draw(ctx, this.view, this.cssWidth, this.cssHeight);
     this.drawCursor();
     ctx.restore();
     this.drawLabels();

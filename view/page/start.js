@@ -7,7 +7,7 @@ async function main() {
   const model = await loadModel($("view-data").textContent, $("view-blob").textContent);
   const time = makeTimeText(model.meta);
   const page = new Page(model, time, performance.now() - t0);
-  showFacts($("facts"), model, time);
+  showHeader(model, time);
   bindControls(page);
   page.start();
   exposeApi(page);
