@@ -1,14 +1,19 @@
-// What decode writes once the capture is decoded: the analyzer's export (the register
-// transcript with both data lines in use, the CSV table otherwise; the plug-in decides),
-// or one line per frame: its table text (--frames) or a JSON object (--json):
+// What decode writes: the analyzer's export (the register transcript with both data lines
+// in use, the CSV table otherwise; the plug-in decides), or one line per frame: its table
+// text (--frames) or a JSON object (--json):
 //   {"index":0,"start":110,"end":140,"time":"0.00000110","packet":0,"mosi":2,"miso":null,"flags":0}
 // `packet` is null for a frame in no packet, `mosi`/`miso` for a line not in use.
 //
 // Every form goes to a file through the host's export files (a temporary file renamed
 // over the target when complete) or to standard output for "-". A file that cannot be
 // written is an error naming it (status 1); an interrupt discards the unfinished file.
+//
+// The results may still be growing (a streamed store, host/ResultsStore.h): every form
+// reads the frame count again at each frame and writes each line as soon as its frames
+// are there, so the writer follows the decode; the bytes are those of the finished results.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/AnalyzerTypes.h"
@@ -16,8 +21,6 @@
 class AnalyzerResults;
 
 namespace app {
-
-class ProgressLine;
 
 enum class OutputForm { Export, Frames, Json };
 
@@ -36,8 +39,10 @@ struct FrameContext {
     bool miso_used = false;
 };
 
+// Writes the results in the requested form; `cancelled` is asked now and then whether the
+// user stopped the program. Throws Interrupted when it did, an AppError for a file error.
 void WriteResults(AnalyzerResults& results, const OutputRequest& request,
-                  const FrameContext& context, ProgressLine& progress);
+                  const FrameContext& context, const std::function<bool()>& cancelled);
 
 // One frame as the JSON object above, without a line feed.
 std::string FrameJson(AnalyzerResults& results, U64 frame_index, const FrameContext& context);

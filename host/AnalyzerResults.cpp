@@ -36,8 +36,8 @@ void AnalyzerResults::SetResultsMode(const host::ResultsMode& mode, const std::a
     if (mode.streamed) mStore->Stream(mode.window_frames, stop);
 }
 
-void AnalyzerResults::EndOfResults() {
-    mStore->EndOfResults();
+void AnalyzerResults::EndOfResults(bool complete) {
+    mStore->EndOfResults(complete);
 }
 
 void AnalyzerResults::EndStreamedReading() {
@@ -45,7 +45,15 @@ void AnalyzerResults::EndStreamedReading() {
 }
 
 U64 AnalyzerResults::GetNumFrames() const {
-    if (mStore->Streamed()) return mStore->WaitForFrames([] { host::FlushExportFiles(); });
+    if (mStore->Streamed()) {
+        const U64 count = mStore->WaitForFrames([] { host::FlushExportFiles(); });
+        if (mStore->EndedIncomplete()) {
+            if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
+                scope->MarkExportCancelled();
+            }
+        }
+        return count;
+    }
     return mStore->FrameCount();
 }
 

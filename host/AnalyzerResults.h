@@ -100,8 +100,10 @@ class AnalyzerResults {
     // How the results are read (ResultsMode.h); before the worker adds anything. `stop` is
     // the worker's stop request, which ends a wait of the worker for a streamed reader.
     void SetResultsMode(const host::ResultsMode& mode, const std::atomic<bool>* stop);
-    // The worker has ended: a streamed reader waits no more.
-    void EndOfResults();
+    // The worker has ended: a streamed reader waits no more. `complete`: it decoded the
+    // whole capture. A streamed export that reads the results of a worker that did not is
+    // cancelled (the thread's DiagnosticsScope, HostDiagnostics.h), as it holds only a part.
+    void EndOfResults(bool complete);
     // The streamed reader is done: the worker no longer waits for it.
     void EndStreamedReading();
     // Answers the export's progress checks; returning true cancels the export.

@@ -1,5 +1,6 @@
 #include "host/Capture.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace host {
@@ -55,7 +56,7 @@ void Capture::KeepWithinWindow() {
         }
         if (!marked && ever_marked) return;
         std::unique_lock<std::mutex> lock(mWaitMutex);
-        if (mWaitingReaders > 0 || mWindowOpen) return;
+        if (mWindowOpen || CursorStarved()) return;
         mRoomCv.wait_for(lock, kRoomPoll);
     }
 }
@@ -100,10 +101,17 @@ void Capture::WaitForMore(U32 line, U64 published_edges, U64 known_samples,
                (stop != nullptr && stop->load(std::memory_order_acquire));
     };
     if (ready()) return;
-    ++mWaitingReaders;
+    mWaitingAt.push_back(known_samples);
     mRoomCv.notify_all();
     mWaitCv.wait(lock, ready);
-    --mWaitingReaders;
+    mWaitingAt.erase(std::find(mWaitingAt.begin(), mWaitingAt.end(), known_samples));
+}
+
+bool Capture::CursorStarved() const {
+    // A cursor woken by the last publication has not left its wait yet, but is not starved.
+    const U64 known = KnownSamples();
+    return std::any_of(mWaitingAt.begin(), mWaitingAt.end(),
+                       [known](U64 waited_at) { return waited_at >= known; });
 }
 
 void Capture::WakeReaders() const {

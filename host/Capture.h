@@ -117,8 +117,12 @@ class Capture {
     mutable std::condition_variable mWaitCv;
     std::string mFailure;
     std::atomic<U64> mWindow{0};
-    // Under mWaitMutex: cursors waiting in WaitForMore, and the writer's wait for room.
-    mutable int mWaitingReaders = 0;
+    // Under mWaitMutex: whether a cursor waits for samples not published yet.
+    bool CursorStarved() const;
+
+    // Under mWaitMutex: the samples known to each cursor waiting in WaitForMore, and the
+    // writer's wait for room.
+    mutable std::vector<U64> mWaitingAt;
     bool mWindowOpen = false;
     mutable std::condition_variable mRoomCv;
 };

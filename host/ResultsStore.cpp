@@ -63,9 +63,10 @@ void ResultsStore::WaitForReader(U64 committed) {
     mWorkerWaiting.store(false, std::memory_order_relaxed);
 }
 
-void ResultsStore::EndOfResults() {
+void ResultsStore::EndOfResults(bool complete) {
     {
         std::lock_guard<std::mutex> lock(mStreamMutex);
+        mComplete.store(complete, std::memory_order_release);
         mEnded.store(true, std::memory_order_release);
     }
     mReaderCv.notify_all();

@@ -74,7 +74,8 @@ class ResultsStore {
     // waits while the reader is more than the window behind.
     void Commit();
     // Streamed: the worker has ended; the counts are final and a waiting reader goes on.
-    void EndOfResults();
+    // `complete`: the worker decoded the whole capture (not stopped, no failure).
+    void EndOfResults(bool complete);
 
     // --- any thread: what was committed ---
     U64 FrameCount() const { return mCommittedFrames.load(std::memory_order_acquire); }
@@ -105,6 +106,11 @@ class ResultsStore {
     // id the open packet will get while decoding goes on, or INVALID_RESULT_INDEX (a frame
     // in no packet, or one before the frames of the packet last given).
     U64 ReadPacketOf(U64 frame_index);
+    // Once the count given is final: whether the worker ended before the capture's end, so
+    // that what the reader wrote is not the whole output.
+    bool EndedIncomplete() const {
+        return mEnded.load(std::memory_order_acquire) && !mComplete.load(std::memory_order_acquire);
+    }
     // The reader is done: the worker no longer waits for it.
     void EndReading();
 
@@ -157,6 +163,7 @@ class ResultsStore {
     std::atomic<U64> mReaderWakeAt{0};
     std::atomic<bool> mReaderDone{false};
     std::atomic<bool> mEnded{false};
+    std::atomic<bool> mComplete{false};
     std::mutex mStreamMutex;
     std::condition_variable mReaderCv;
 };

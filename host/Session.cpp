@@ -73,7 +73,10 @@ void Session::Start() {
         if (end_of_data && s.results != nullptr) s.results->CloseOpenPacket();
         s.reached_end.store(end_of_data);
         s.running.store(false);
-        if (s.results != nullptr) s.results->EndOfResults();
+        if (s.results != nullptr) {
+            s.results->EndOfResults(end_of_data && (s.capture == nullptr ||
+                                     s.capture->FailureMessage().empty()));
+        }
     });
 }
 

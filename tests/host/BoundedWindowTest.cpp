@@ -105,7 +105,7 @@ TEST(BoundedWindow, TheWriterWaitsForASlowWorker) {
             // Slower than the writer, which would otherwise hold it all.
             if (++walked % 16384 == 0) {
                 most_held = std::max(most_held, capture->BytesUsed());
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
     });
@@ -123,9 +123,11 @@ TEST(BoundedWindow, TheWriterWaitsForASlowWorker) {
     EXPECT_TRUE(session.Wait()) << session.WorkerError();
     writer.join();
     EXPECT_EQ(walked, kEdges);
-    // The window, what one publication adds beyond it, and a block of each kind per line.
-    EXPECT_LT(most_held, kWindow + 2 * (10'000 * 2 + 64 * 1024 + 4096) + 64 * 1024);
-    EXPECT_LT(capture->BytesUsed(), kWindow + 512 * 1024);
+    // Held ahead of the cursors: the window, what one publication adds beyond it and the
+    // blocks being filled (kept for reuse once released). Kept whole, the lines would take
+    // over 8 MB.
+    EXPECT_LT(most_held, 4 * kWindow);
+    EXPECT_LT(capture->BytesUsed(), 4 * kWindow);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host/HostDiagnostics.h"
 #include "host/ResultsMode.h"
 #include "host/ResultsObserver.h"
 #include "tests/support/PlainResults.h"
@@ -70,7 +71,7 @@ TEST_F(StreamedResults, TheCountGrowsAndTheOpenPacketHasTheIdItWillGet) {
     EXPECT_EQ(results.CommitPacketAndStartNewPacket(), 1u);
     results.AddFrame(FrameAt(4));
     results.CommitResults();
-    results.EndOfResults();
+    results.EndOfResults(false);
     ASSERT_EQ(results.GetNumFrames(), 5u);
     EXPECT_EQ(results.GetFrame(3).data1, 3u);
     EXPECT_EQ(results.GetPacketContainingFrameSequential(3), 1u);
@@ -80,10 +81,25 @@ TEST_F(StreamedResults, TheCountGrowsAndTheOpenPacketHasTheIdItWillGet) {
     EXPECT_EQ(results.GetNumFrames(), 5u);
 }
 
+TEST_F(StreamedResults, AnExportOfADecodeThatEndedEarlyIsCancelledAndAWholeOneIsNot) {
+    for (const bool complete : {false, true}) {
+        PlainResults fresh;
+        host::ResultsMode mode;
+        mode.streamed = true;
+        fresh.SetResultsMode(mode, &stop);
+        fresh.AddFrame(FrameAt(0));
+        fresh.CommitResults();
+        fresh.EndOfResults(complete);
+        host::DiagnosticsScope scope;
+        EXPECT_EQ(fresh.GetNumFrames(), 1u);
+        EXPECT_EQ(scope.ExportCancelled(), !complete) << complete;
+    }
+}
+
 TEST_F(StreamedResults, FramesInAnEarlierBlockThanTheLastReadAreGone) {
     Stream();
     Add(0, 3 * kBlock, 7);
-    results.EndOfResults();
+    results.EndOfResults(true);
     EXPECT_EQ(results.GetFrame(kBlock + 5).data1, kBlock + 5);
     EXPECT_EQ(results.GetFrame(kBlock).data1, kBlock);  // the same block: still there
     EXPECT_EQ(results.GetFrame(kBlock - 1).start_sample, 0u);
@@ -128,7 +144,7 @@ TEST_F(StreamedResults, AReaderThatCaughtUpWaitsForTheWorkerAndItsEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     results.CloseOpenPacket();
-    results.EndOfResults();
+    results.EndOfResults(true);
     reader.join();
     ASSERT_EQ(read.size(), 50u);
     for (U64 i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], i);
@@ -140,7 +156,7 @@ TEST_F(StreamedResults, TheWorkerStaysWithinTheWindowOfTheReader) {
     Stream(kWindow);
     std::thread worker([&] {
         Add(0, kFrames, 5);
-        results.EndOfResults();
+        results.EndOfResults(true);
     });
     U64 most_ahead = 0;
     for (U64 i = 0; i < results.GetNumFrames(); ++i) {
