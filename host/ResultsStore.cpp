@@ -93,7 +93,10 @@ U64 ResultsStore::WaitForFramesSlow() {
 }
 
 Frame ResultsStore::ReadFrame(U64 index) {
-    if (index >= FrameCount()) return Frame();
+    if (index >= mKnownFrames) {
+        mKnownFrames = FrameCount();
+        if (index >= mKnownFrames) return Frame();
+    }
     const U64 block = index >> FrameColumn::kBlockBits;
     if (index >= mNextFrame) {
         if (mNextFrame == 0 || block > ((mNextFrame - 1) >> FrameColumn::kBlockBits)) {
@@ -112,21 +115,31 @@ Frame ResultsStore::ReadFrame(U64 index) {
 }
 
 U64 ResultsStore::ReadPacketOf(U64 frame_index) {
-    const bool ended = mEnded.load(std::memory_order_acquire);
-    const U64 count = PacketCount();
-    if (mPacketCursor < count && mPackets.At(mPacketCursor).first_frame > frame_index) {
-        return INVALID_RESULT_INDEX;
-    }
     const U64 cursor = mPacketCursor;
-    while (mPacketCursor < count && mPackets.At(mPacketCursor).last_frame < frame_index) {
-        ++mPacketCursor;
+    bool ended = false;
+    for (;;) {
+        while (mPacketCursor < mKnownPackets &&
+               mPackets.At(mPacketCursor).last_frame < frame_index) {
+            ++mPacketCursor;
+        }
+        if (mPacketCursor < mKnownPackets) break;
+        // Past the packets known: the committed count is looked at only now, so that the
+        // reader does not read what the worker writes at every commit.
+        ended = mEnded.load(std::memory_order_acquire);
+        const U64 count = PacketCount();
+        if (count == mKnownPackets) break;
+        mKnownPackets = count;
     }
     if ((mPacketCursor >> kPacketBlockBits) != (cursor >> kPacketBlockBits)) {
         mReadPackets.store(mPacketCursor & ~(kPacketBlockSize - 1), std::memory_order_release);
     }
-    if (mPacketCursor < count) return mPacketCursor;
+    if (mPacketCursor < mKnownPackets) {
+        // A frame before the packet: in none, or in one that was released.
+        if (mPackets.At(mPacketCursor).first_frame > frame_index) return INVALID_RESULT_INDEX;
+        return mPacketCursor;
+    }
     // Past the closed packets: the frame lies in the open one, whose id is the next.
-    return ended ? INVALID_RESULT_INDEX : count;
+    return ended ? INVALID_RESULT_INDEX : mKnownPackets;
 }
 
 void ResultsStore::EndReading() {

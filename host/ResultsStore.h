@@ -93,11 +93,18 @@ class ResultsStore {
     // `before_wait` (which flushes the reader's output).
     template <typename BeforeWait>
     U64 WaitForFrames(BeforeWait before_wait) {
+        // The committed count is looked at again only once the reader has read the frames it
+        // knew of (so that it does not read what the worker writes at every commit), or when
+        // it asks again without having read a frame since.
+        const bool read_since = mNextFrame != mCountAskedAt;
+        mCountAskedAt = mNextFrame;
+        if (mKnownFrames > mNextFrame && read_since) return mKnownFrames;
         const bool ended = mEnded.load(std::memory_order_acquire);
-        const U64 count = FrameCount();
-        if (count > mNextFrame || ended) return count;
+        mKnownFrames = FrameCount();
+        if (mKnownFrames > mNextFrame || ended) return mKnownFrames;
         before_wait();
-        return WaitForFramesSlow();
+        mKnownFrames = WaitForFramesSlow();
+        return mKnownFrames;
     }
     // The frame at `index`, which must be below the count given; an empty Frame() for a
     // frame that may be released (one in an earlier block than the highest frame read).
@@ -120,6 +127,7 @@ class ResultsStore {
         U64 sample;
         MarkerType type;
     };
+    static constexpr std::size_t kCacheLine = 64;
     static constexpr unsigned kPacketBlockBits = 10;
     static constexpr U64 kPacketBlockSize = U64{1} << kPacketBlockBits;
 
@@ -145,18 +153,23 @@ class ResultsStore {
 
     FrameColumn mFrames;
     AppendOnlyBlocks<AnalyzerResults::Packet, kPacketBlockBits> mPackets;
-    std::atomic<U64> mCommittedFrames{0};
+    // Written at every commit: a cache line of their own.
+    alignas(kCacheLine) std::atomic<U64> mCommittedFrames{0};
     std::atomic<U64> mCommittedPackets{0};
 
     // Lines with markers; the list grows under mLinesMutex, and only the worker grows it.
     mutable std::mutex mLinesMutex;
     std::vector<std::unique_ptr<MarkerColumn>> mLines;
 
-    // The streamed store's reader: its own state, and what it publishes for the worker
-    // (how far it has read, a block at a time, and whether it waits).
-    U64 mNextFrame = 0;  // 1 + the highest frame index read
+    // The streamed store's reader: its own state (changed at every frame, on a cache line
+    // that the worker does not read), and what it publishes for the worker (how far it
+    // has read, a block at a time, and whether it waits).
+    alignas(kCacheLine) U64 mNextFrame = 0;  // 1 + the highest frame index read
     U64 mPacketCursor = 0;
-    std::atomic<U64> mReadFrames{0};
+    U64 mKnownFrames = 0;   // the committed counts when last looked at
+    U64 mKnownPackets = 0;
+    U64 mCountAskedAt = ~U64{0};  // mNextFrame when the count was last asked
+    alignas(kCacheLine) std::atomic<U64> mReadFrames{0};
     std::atomic<U64> mReadPackets{0};
     std::atomic<bool> mReaderWaiting{false};
     std::atomic<bool> mWorkerWaiting{false};
