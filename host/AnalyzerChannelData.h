@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <limits>
 
 #include "host/AnalyzerTypes.h"
 #include "host/Capture.h"
@@ -49,12 +50,23 @@ class AnalyzerChannelData {
     // Moves forward to `sample` and returns the number of transitions passed (saturated).
     // A position at or before the current one leaves the cursor where it is.
     U32 AdvanceToAbsPosition(U64 sample) {
-        if (mNextKnown && mNextSample > sample) {
+        if (!mNextKnown) return AdvancePastTransitions(sample);
+        if (mNextSample > sample) {
             // Nothing is passed, and `sample` lies inside the capture (before that transition).
             if (sample > mSample) mSample = sample;
             return 0;
         }
-        return AdvancePastTransitions(sample);
+        // The next transition is passed. A data line moved to each clock edge most often
+        // passes just that one: the one after it, when read, lies beyond `sample`.
+        mLevel = Invert(mLevel);
+        ++mNextEdge;
+        mNextKnown = false;
+        if (LoadNextEdge() && mNextSample > sample) {
+            mSample = sample;
+            return 1;
+        }
+        const U32 more = AdvancePastTransitions(sample);
+        return more == std::numeric_limits<U32>::max() ? more : more + 1;
     }
     // The sample of the next level change, without moving.
     U64 GetSampleOfNextEdge() {
