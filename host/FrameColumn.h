@@ -75,6 +75,11 @@ class FrameColumn {
         return frame;
     }
 
+    // Any thread, below a published count: asks the processor to fetch the frame's packed
+    // form ahead of its reading (a reader that follows the writer finds it in the writer's
+    // cache otherwise, at the cost of a miss).
+    void Prefetch(U64 index) const { __builtin_prefetch(&mPacked.At(index)); }
+
     U64 BytesUsed() const { return mPacked.BytesUsed() + mStarts.BytesUsed() + mWide.BytesUsed(); }
 
   private:

@@ -15,6 +15,8 @@ constexpr auto kReaderPatience = std::chrono::milliseconds(5);
 // How often a worker that waits for the reader looks again (the reader wakes it when it
 // moves on by a block; this covers a wake-up that crossed the wait, and a stop request).
 constexpr auto kWorkerPoll = std::chrono::milliseconds(1);
+// How many frames ahead of the one read the reader fetches (a few cache lines of frames).
+constexpr U64 kPrefetchAhead = 16;
 
 }  // namespace
 
@@ -108,6 +110,7 @@ Frame ResultsStore::ReadFrame(U64 index) {
             }
         }
         mNextFrame = index + 1;
+        if (index + kPrefetchAhead < mKnownFrames) mFrames.Prefetch(index + kPrefetchAhead);
     } else if (block < ((mNextFrame - 1) >> FrameColumn::kBlockBits)) {
         return Frame();
     }
