@@ -49,11 +49,17 @@ void AddCaptureFlags(CLI::App& command, CaptureFlags& flags) {
         ->group(group);
 }
 
-CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) : mPath(path) {
+CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags)
+    : mPath(path), mWindow(flags.window) {
     capture::ReadOptions options;
     options.rate = flags.rate;
     options.unitsize = flags.unitsize;
     options.format = flags.format;
+    if (mWindow.Given()) {
+        options.bounds = [window = mWindow](const host::Capture& capture) {
+            return WindowBounds(window, capture);
+        };
+    }
     const std::string shown = path == "-" ? "standard input" : path;
     auto warn = [shown](const std::string& message) { PrintWarning(shown + ": " + message); };
     try {
@@ -75,9 +81,10 @@ const std::shared_ptr<host::Capture>& CaptureInput::Capture() const {
     return mStream->Capture();
 }
 
-void CaptureInput::WaitUntilRead(ProgressLine& progress) {
+template <typename Reading>
+void CaptureInput::WaitWhile(Reading reading, ProgressLine& progress) {
     const host::Capture& capture = *Capture();
-    while (!capture.Finished()) {
+    while (!capture.Finished() && reading()) {
         if (InterruptRequested()) {
             Stop();
             throw Interrupted();
@@ -87,6 +94,22 @@ void CaptureInput::WaitUntilRead(ProgressLine& progress) {
     }
     progress.Clear();
     ThrowIfInterrupted();
+}
+
+void CaptureInput::WaitForFirstSample(ProgressLine& progress) {
+    if (!mWindow.from) return;
+    const host::Capture& capture = *Capture();
+    WaitWhile([&capture] { return capture.KnownSamples() <= capture.FirstSample(); }, progress);
+    if (capture.KnownSamples() > capture.FirstSample()) return;
+    // The reading ended before the window: an error that ended it comes first.
+    Finish();
+    const std::string shown = mPath == "-" ? std::string("standard input") : mPath;
+    ThrowUsage(shown + ": --from " + *mWindow.from + " lies past the capture's end (" +
+               std::to_string(capture.SampleCount()) + " samples)");
+}
+
+void CaptureInput::WaitUntilRead(ProgressLine& progress) {
+    WaitWhile([] { return true; }, progress);
     Finish();
 }
 

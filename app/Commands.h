@@ -36,4 +36,10 @@ std::unique_ptr<Command> MakeInfoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeDemoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeViewCommand(CLI::App& program);
 
+// Hidden commands, for the build and the shell completion: the man page and completion
+// writer, and the query of a capture's line names.
+inline constexpr const char* kLineNamesCommand = "__line-names";
+std::unique_ptr<Command> MakeManualCommand(CLI::App& program);
+std::unique_ptr<Command> MakeLineNamesCommand(CLI::App& program);
+
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/CaptureAsOutput.h"
 #include "app/DecodeRun.h"
 #include "app/LineResolver.h"
 #include "app/OptionChecks.h"
@@ -58,6 +59,7 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
         ->required();
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
+    AddWindowFlags(command, request.capture.window);
     return command.add_option("--base", request.output.base, base_help)
         ->transform(ChoiceOption(OfferedBasesByName(), "the number base"))
         ->type_name(OfferedBaseNames());
@@ -77,8 +79,11 @@ class DecodeCommand : public Command {
                                                 "one table line per frame instead of the export");
         CLI::Option* json =
             mParser->add_flag("--json", mJson, "one JSON object per line and frame");
+        CLI::Option* table = mParser->add_flag(
+            "--table", mTable, "the frames as a CSV table, whatever lines are in use");
         frames->excludes(json);
-        for (CLI::Option* option : {output, base, frames, json}) option->group("Output");
+        table->excludes(frames)->excludes(json);
+        for (CLI::Option* option : {output, base, frames, json, table}) option->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
     }
 
@@ -88,7 +93,9 @@ class DecodeCommand : public Command {
         }
         if (mFrames) mRequest.output.form = OutputForm::Frames;
         if (mJson) mRequest.output.form = OutputForm::Json;
+        if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
+        RefuseCaptureAsOutput("decode", mRequest.capture_path, mRequest.output.target);
         return RunDecode(mRequest, context);
     }
 
@@ -96,6 +103,7 @@ class DecodeCommand : public Command {
     DecodeRequest mRequest;
     bool mFrames = false;
     bool mJson = false;
+    bool mTable = false;
 };
 
 }  // namespace
@@ -119,7 +127,8 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
 
     session.SetCapture(input.Capture());
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
-                              driver.LineInUse("MOSI"), driver.LineInUse("MISO")};
+                              driver.LineInUse("MOSI"), driver.LineInUse("MISO"),
+                              driver.BitsPerWord()};
     ProgressLine progress;
     DecodeWhileWriting(session, input, progress,
                        [&](AnalyzerResults& results, const std::function<bool()>& cancelled) {

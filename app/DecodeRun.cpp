@@ -31,10 +31,14 @@ constexpr U64 kEdgeWindowBytes = U64{8} << 20;
 
 void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
                         const host::Capture& capture) {
+    // Counted from where the capture begins, which a window moves.
+    const U64 first = capture.FirstSample();
+    const U64 done = session.Progress() > first ? session.Progress() - first : 0;
     if (capture.Finished()) {
-        progress.ShowPercent("decoding", session.Progress(), capture.SampleCount());
+        const U64 count = capture.SampleCount();
+        progress.ShowPercent("decoding", done, count > first ? count - first : 0);
     } else {
-        progress.ShowCount("decoding", session.Progress());
+        progress.ShowCount("decoding", done);
     }
 }
 
@@ -73,6 +77,7 @@ void KeepOnlyAheadOfTheCursors(host::Capture& capture, const AnalyzerSettings& s
 }  // namespace
 
 void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress) {
+    input.WaitForFirstSample(progress);
     session.Start();
     while (session.Running()) {
         if (InterruptRequested()) {
@@ -91,6 +96,7 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
 void DecodeWhileWriting(host::Session& session, CaptureInput& input, ProgressLine& progress,
                         const ResultsWriter& write) {
     host::Capture& capture = *input.Capture();
+    input.WaitForFirstSample(progress);
     if (session.Settings() != nullptr) KeepOnlyAheadOfTheCursors(capture, *session.Settings());
     host::ResultsMode mode;
     mode.streamed = true;

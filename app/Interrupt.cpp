@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "app/AppError.h"
+#include "app/FatalSignals.h"
+#include "host/TemporaryFiles.h"
 
 namespace app {
 
@@ -15,8 +17,9 @@ namespace {
 std::atomic<bool> gInterrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal flag must be lock-free");
 
-extern "C" void OnInterrupt(int /*signal*/) {
-    gInterrupted.store(true);
+// The first Ctrl-C asks the program to stop; a second one ends it at once.
+extern "C" void OnInterrupt(int signal) {
+    if (gInterrupted.exchange(true)) EndBySignal(signal);
 }
 
 }  // namespace
@@ -25,7 +28,7 @@ void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
 }
 
@@ -38,6 +41,7 @@ void ThrowIfInterrupted() {
 }
 
 void ExitInterrupted() {
+    host::RemoveTemporaryPathsNow();
     std::fflush(stdout);
     std::fputs("quobe-spi: interrupted\n", stderr);
     std::fflush(stderr);

@@ -4,8 +4,8 @@
 
 namespace app {
 
-// Catches SIGINT. The handler is reset after the first signal, so a second Ctrl-C ends the
-// program at once if the first one is not answered.
+// Catches SIGINT. A second Ctrl-C ends the program at once if the first one is not
+// answered, removing the temporary files of outputs being written (app/FatalSignals.h).
 void InstallInterruptHandler();
 
 bool InterruptRequested();

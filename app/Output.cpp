@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/AppError.h"
+#include "app/FrameTable.h"
 #include "host/AnalyzerHelpers.h"
 #include "host/AnalyzerResults.h"
 #include "host/HostDiagnostics.h"
@@ -60,6 +61,32 @@ void Append(std::string& buffer, void* file) {
     buffer.clear();
 }
 
+std::string FrameLine(AnalyzerResults& results, U64 frame_index, const OutputRequest& request,
+                      const FrameContext& context) {
+    switch (request.form) {
+        case OutputForm::Json:
+            return FrameJson(results, frame_index, context);
+        case OutputForm::Table:
+            return FrameTableRow(results, frame_index, context, request.base);
+        case OutputForm::Export:
+        case OutputForm::Frames:
+            break;
+    }
+    return FrameText(results, frame_index, request.base);
+}
+
+std::string JsonWord(bool used, U64 word) {
+    return used ? std::to_string(word) : "null";
+}
+
+// The word as the plug-in's hexadecimal text for the word width, as a JSON string.
+std::string JsonHexWord(bool used, U64 word, U32 bits) {
+    if (!used) return "null";
+    char text[128];
+    AnalyzerHelpers::GetNumberString(word, Hexadecimal, bits, text, sizeof text);
+    return "\"" + std::string(text) + "\"";
+}
+
 // One line per frame, read as the exports read them: the count again at each turn (it may
 // grow, and wait for the decode), the frames in order. The lines gathered are handed to the
 // file before a count that may wait, so that a reader on the other side sees them.
@@ -72,14 +99,15 @@ void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
         Conclude(scope, cancelled);
         return;
     }
-    std::string buffer;
+    // The table's header depends on no frame: it goes out at once.
+    std::string buffer = request.form == OutputForm::Table ? FrameTableHeader() : std::string();
+    if (!buffer.empty()) Append(buffer, file);
     for (U64 i = 0, count = results.GetNumFrames(); i < count; ++i) {
         if (i % kCancelCheckEvery == 0 && cancelled()) {
             scope.MarkExportCancelled();
             break;
         }
-        buffer += request.form == OutputForm::Json ? FrameJson(results, i, context)
-                                                   : FrameText(results, i, request.base);
+        buffer += FrameLine(results, i, request, context);
         buffer += '\n';
         if (i + 1 == count || buffer.size() >= kFlushBytes) Append(buffer, file);
         count = results.GetNumFrames();
@@ -87,10 +115,6 @@ void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
     if (!buffer.empty()) Append(buffer, file);
     AnalyzerHelpers::EndFile(file);
     Conclude(scope, cancelled);
-}
-
-std::string JsonWord(bool used, U64 word) {
-    return used ? std::to_string(word) : "null";
 }
 
 }  // namespace
@@ -113,10 +137,13 @@ std::string FrameJson(AnalyzerResults& results, U64 frame_index, const FrameCont
     std::string json = "{\"index\":" + std::to_string(frame_index);
     json += ",\"start\":" + std::to_string(frame.start_sample);
     json += ",\"end\":" + std::to_string(frame.end_sample);
-    json += ",\"time\":\"" + std::string(time) + "\"";
+    // The time text is a JSON number as it stands: digits, a point and an optional "-".
+    json += ",\"time\":" + std::string(time);
     json += ",\"packet\":" + (packet == INVALID_RESULT_INDEX ? "null" : std::to_string(packet));
     json += ",\"mosi\":" + JsonWord(context.mosi_used, frame.data1);
     json += ",\"miso\":" + JsonWord(context.miso_used, frame.data2);
+    json += ",\"mosi_hex\":" + JsonHexWord(context.mosi_used, frame.data1, context.bits_per_word);
+    json += ",\"miso_hex\":" + JsonHexWord(context.miso_used, frame.data2, context.bits_per_word);
     json += ",\"flags\":" + std::to_string(frame.flags) + "}";
     return json;
 }

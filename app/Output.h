@@ -1,8 +1,10 @@
 // What decode writes: the analyzer's export (the register transcript with both data lines
 // in use, the CSV table otherwise; the plug-in decides), or one line per frame: its table
-// text (--frames) or a JSON object (--json):
-//   {"index":0,"start":110,"end":140,"time":"0.00000110","packet":0,"mosi":2,"miso":null,"flags":0}
-// `packet` is null for a frame in no packet, `mosi`/`miso` for a line not in use.
+// text (--frames), a JSON object (--json):
+//   {"index":0,"start":110,"end":140,"time":0.00000110,"packet":0,"mosi":2,"miso":null,
+//    "mosi_hex":"0x2","miso_hex":null,"flags":0}
+// (`packet` null for a frame in no packet, `mosi`/`miso` and their hex texts for a line not
+// in use), or a CSV row (--table, after its header; FrameTable.h).
 //
 // Every form goes to a file through the host's export files (a temporary file renamed
 // over the target when complete) or to standard output for "-". A file that cannot be
@@ -22,7 +24,7 @@ class AnalyzerResults;
 
 namespace app {
 
-enum class OutputForm { Export, Frames, Json };
+enum class OutputForm { Export, Frames, Json, Table };
 
 struct OutputRequest {
     OutputForm form = OutputForm::Export;
@@ -30,13 +32,14 @@ struct OutputRequest {
     DisplayBase base = Hexadecimal;
 };
 
-// What the frame lines need besides the results: the capture's timing and the lines the
-// settings use.
+// What the frame lines need besides the results: the capture's timing, the lines the
+// settings use and the width of their words.
 struct FrameContext {
     U32 sample_rate = 0;
     U64 trigger_sample = 0;
     bool mosi_used = false;
     bool miso_used = false;
+    U32 bits_per_word = 8;
 };
 
 // Writes the results in the requested form; `cancelled` is asked now and then whether the

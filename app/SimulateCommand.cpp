@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/AppError.h"
 #include "app/Commands.h"
@@ -15,6 +18,7 @@
 #include "app/SimulatedCapture.h"
 #include "app/SpiOptions.h"
 #include "capture/CaptureError.h"
+#include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
 #include "host/Analyzer.h"
 #include "host/Capture.h"
@@ -30,8 +34,15 @@ constexpr U64 kSimulationStep = U64{1} << 20;
 // The simulation is held in memory, at several bytes per sample, before it is written.
 constexpr U64 kMaxSimulatedSamples = 1'000'000'000;
 
+// What --format takes: the formats a simulation is written in.
+const std::vector<std::pair<std::string, capture::Format>> kWrittenFormats{
+    {"vcd", capture::Format::Vcd},
+    {"sr", capture::Format::Sigrok},
+};
+
 struct SimulateRequest {
     std::string output;
+    std::optional<capture::Format> format;
     U64 samples = 1'000'000;
     U32 rate = 10'000'000;
     SpiFlags spi;
@@ -60,10 +71,17 @@ std::optional<U32> SimulatedLine(const std::string& flag, const std::string& val
     return ParseLineIndex(flag, value, kMaxSimulatedLines);
 }
 
+// The format given, or the one the file's name ends in.
+capture::Format WrittenFormat(const SimulateRequest& request) {
+    if (request.format) return *request.format;
+    if (EndsWith(request.output, ".vcd")) return capture::Format::Vcd;
+    if (EndsWith(request.output, ".sr")) return capture::Format::Sigrok;
+    ThrowUsage(request.output +
+               ": the simulation is written as .vcd or .sr (or give --format vcd|sr)");
+}
+
 void CheckRequest(const SimulateRequest& request, Analyzer& analyzer) {
-    if (!EndsWith(request.output, ".vcd") && !EndsWith(request.output, ".sr")) {
-        ThrowUsage(request.output + ": the simulation is written as .vcd or .sr");
-    }
+    WrittenFormat(request);
     const U32 minimum = analyzer.MinimumSampleRate();
     if (request.rate < minimum) {
         ThrowUsage("--rate " + std::to_string(request.rate) + ": the analyzer needs at least " +
@@ -96,6 +114,11 @@ class SimulateCommand : public Command {
         mParser->add_option("-o,--output", mRequest.output, "capture file to write")
             ->type_name("FILE.vcd|FILE.sr")
             ->required();
+        mParser
+            ->add_option("--format", mRequest.format,
+                         "the capture format (default: by the file's extension)")
+            ->transform(ChoiceOption(kWrittenFormats, "the capture format"))
+            ->type_name("vcd|sr");
         mParser->add_option("--samples", mRequest.samples, "number of samples (default 1000000)")
             ->transform(CountOption({"the sample count", 1, kMaxSimulatedSamples}))
             ->type_name("N");
@@ -121,7 +144,11 @@ class SimulateCommand : public Command {
         session.SetSimulationSampleRate(mRequest.rate);
         const std::shared_ptr<host::Capture> capture = Simulate(*analyzer, mRequest, driver);
         try {
-            capture::WriteCapture(mRequest.output, *capture);
+            if (WrittenFormat(mRequest) == capture::Format::Vcd) {
+                capture::WriteVcd(mRequest.output, *capture);
+            } else {
+                capture::WriteSigrok(mRequest.output, *capture);
+            }
         } catch (const capture::CaptureError& e) {
             throw AppError(e.ExitStatus(), mRequest.output + ": " + e.what());
         }

@@ -1,6 +1,7 @@
 #include "app/UsageMessage.h"
 
 #include <CLI/CLI.hpp>
+#include <string_view>
 #include <vector>
 
 #include "app/ListText.h"
@@ -27,10 +28,11 @@ std::string Suggestion(const std::string& typed, const std::vector<std::string>&
     return " (did you mean " + ListText(nearest, "or") + "?)";
 }
 
+// The commands that help lists; hidden ones (of no group) are for the build and the shell.
 std::vector<std::string> CommandNames(const CLI::App& program) {
     std::vector<std::string> names;
     for (const CLI::App* command : program.get_subcommands({})) {
-        names.push_back(command->get_name());
+        if (!command->get_group().empty()) names.push_back(command->get_name());
     }
     return names;
 }
@@ -63,6 +65,28 @@ std::string ExtraArgumentMessage(const CLI::App& program, const std::string& ext
     return prefix + "unexpected argument \"" + extra + "\"; " + HelpHint(command);
 }
 
+// The parser's count errors read "--bits: At Most 1 required but received 2" and
+// "--clock: 1 required CH missing"; said here as "--bits is given more than once" and
+// "--clock needs a value (CH)".
+std::string CountMessage(const CLI::App* command, const std::string& what) {
+    const std::size_t colon = what.find(": ");
+    if (colon == std::string::npos || !what.starts_with('-')) return what;
+    const std::string option = what.substr(0, colon);
+    const std::string rest = what.substr(colon + 2);
+    constexpr std::string_view kMissing = " missing";
+    if (rest.find("received") != std::string::npos) {
+        return option + " is given more than once; give it once";
+    }
+    if (rest.ends_with(kMissing)) {
+        const std::size_t type_start = rest.find(' ', rest.find("required"));
+        std::string type =
+            rest.substr(type_start + 1, rest.size() - kMissing.size() - type_start - 1);
+        return option + " needs a value" + (type.empty() ? "" : " (" + type + ")") + "; " +
+               HelpHint(command);
+    }
+    return what;
+}
+
 }  // namespace
 
 bool IsPlainHelp(const CLI::App& program, const CLI::ParseError& error) {
@@ -75,6 +99,10 @@ std::string UsageMessage(const CLI::App& program, const CLI::ParseError& error) 
     // Values refused by a check already say what is wrong and what is expected.
     if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) return error.what();
     const CLI::App* command = ChosenCommand(program);
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        return (command != nullptr ? command->get_name() + ": " : "") +
+               CountMessage(command, error.what());
+    }
     return (command != nullptr ? command->get_name() + ": " : "") + error.what() + "; " +
            HelpHint(command);
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/AppError.h"
+#include "app/CaptureAsOutput.h"
 #include "app/CaptureInput.h"
 #include "app/Commands.h"
 #include "app/DecodeCommand.h"
@@ -95,6 +96,7 @@ class ViewCommand : public Command {
             ThrowUsage("view: give the clock line with --clock CH (or --settings)");
         }
         if (mRequest.output.target.empty()) ThrowUsage("view: -o needs a file name");
+        RefuseCaptureAsOutput("view", mRequest.capture_path, mRequest.output.target);
         return RunView(mRequest, context);
     }
 

@@ -15,6 +15,7 @@
 #include "app/AppError.h"
 #include "app/Commands.h"
 #include "app/Console.h"
+#include "app/FatalSignals.h"
 #include "app/Interrupt.h"
 #include "app/PluginLoader.h"
 #include "app/UsageMessage.h"
@@ -67,6 +68,8 @@ int Main(int argc, char** argv) {
     commands.push_back(app::MakeInfoCommand(program));
     commands.push_back(app::MakeDemoCommand(program));
     commands.push_back(app::MakeViewCommand(program));
+    commands.push_back(app::MakeManualCommand(program));
+    commands.push_back(app::MakeLineNamesCommand(program));
 
     try {
         program.parse(argc, argv);
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
     // the parent left it.
     std::signal(SIGPIPE, SIG_DFL);
     app::InstallInterruptHandler();
+    app::InstallFatalSignalHandlers();
     try {
         return Main(argc, argv);
     } catch (const app::Interrupted&) {

@@ -6,17 +6,14 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
-#include <random>
 #include <vector>
 
 #include "capture/CaptureError.h"
+#include "host/OutputTarget.h"
 
 namespace capture {
 
 namespace {
-
-constexpr int kTemporaryAttempts = 100;
 
 void WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -43,68 +40,60 @@ void SyncPath(const std::string& path) {
     if (result != 0) ThrowSystemError("write failed", error);
 }
 
-// A symbolic link is written through: the file it points to is replaced, the link stays.
-std::string ResolveLink(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                           &std::free);
-    return real ? std::string(real.get()) : path;
+std::string TemporaryDirectory() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+int OpenDirect(const host::OutputTarget& target) {
+    if (target.way != host::OutputWay::StandardOutput) return host::OpenInPlace(target);
+    const int fd = ::dup(STDOUT_FILENO);
+    if (fd < 0) ThrowSystemError("cannot write to standard output", errno);
+    return fd;
 }
 
 }  // namespace
 
-AtomicOutput::AtomicOutput(const std::string& path, bool seekable) : mTarget(ResolveLink(path)) {
-    const std::string& target = mTarget;
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) throw CaptureError(ErrorKind::Io, "is a directory");
-    if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) ThrowSystemError("cannot open", errno);
-        if (!seekable) {
-            mFd = fd;
-            return;
+AtomicOutput::AtomicOutput(const std::string& path, bool seekable) {
+    try {
+        const host::OutputTarget target = host::ChooseOutputTarget(path);
+        if (target.way == host::OutputWay::Replace) {
+            // A library that rewrites the file by its path makes its own temporary file
+            // beside it: a private directory keeps that one listed for removal too.
+            mTemporary = std::make_unique<host::TemporaryFile>(target, seekable);
+            mDestination = target.path;
+            mFd = mTemporary->Fd();
+        } else {
+            mDirectFd = OpenDirect(target);
+            if (!seekable) {
+                mFd = mDirectFd;
+                mDirectFd = -1;
+                return;
+            }
+            mTemporary = std::make_unique<host::TemporaryFile>(TemporaryDirectory(), true);
+            mFd = mTemporary->Fd();
         }
-        mDirectFd = fd;
-        const char* tmp = std::getenv("TMPDIR");
-        CreateTemporary(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", "quobe-capture");
-    } else {
-        const size_t slash = target.rfind('/');
-        const std::string directory =
-            slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-        CreateTemporary(directory, slash == std::string::npos ? target : target.substr(slash + 1));
-        struct stat created {};
-        if (::fstat(mFd, &created) != 0) ThrowSystemError("cannot create", errno);
-        // A replaced file keeps its permissions; a new one gets those of a new file.
-        mMode = (exists ? st.st_mode : created.st_mode) & 07777;
+    } catch (const host::OutputError& e) {
+        throw CaptureError(ErrorKind::Io, e.what());
     }
+    struct stat created {};
+    if (::fstat(mFd, &created) != 0) ThrowSystemError("cannot create", errno);
+    mMode = created.st_mode & 07777;
     if (seekable) {
+        mTemporary->ForgetFd();
         ::close(mFd);
         mFd = -1;
     }
 }
 
-void AtomicOutput::CreateTemporary(const std::string& directory, const std::string& base) {
-    std::random_device random;
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        const std::string path =
-            directory + "/." + base + ".tmp-" + std::to_string(random()) + std::to_string(attempt);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            mFd = fd;
-            mTempPath = path;
-            return;
-        }
-        if (errno != EEXIST) ThrowSystemError("cannot create", errno);
-    }
-    ThrowSystemError("cannot create", EEXIST);
+AtomicOutput::~AtomicOutput() {
+    if (mFd >= 0 && !mTemporary) ::close(mFd);
+    if (mDirectFd >= 0) ::close(mDirectFd);
 }
 
-AtomicOutput::~AtomicOutput() {
-    if (mFd >= 0) ::close(mFd);
-    if (mDirectFd >= 0) ::close(mDirectFd);
-    if (!mTempPath.empty() && (!mCommitted || mDirectFd >= 0)) ::unlink(mTempPath.c_str());
+const std::string& AtomicOutput::Path() const {
+    static const std::string kNone;
+    return mTemporary ? mTemporary->Path() : kNone;
 }
 
 void AtomicOutput::Write(const char* data, size_t size) {
@@ -112,7 +101,7 @@ void AtomicOutput::Write(const char* data, size_t size) {
 }
 
 void AtomicOutput::CopyTemporaryTo(int target_fd) {
-    const int fd = ::open(mTempPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(mTemporary->Path().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowSystemError("cannot reopen the temporary file", errno);
     std::vector<char> buffer(size_t{1} << 16);
     try {
@@ -131,11 +120,10 @@ void AtomicOutput::CopyTemporaryTo(int target_fd) {
 }
 
 void AtomicOutput::Commit() {
-    if (mTempPath.empty()) {  // a device or pipe written directly
+    if (!mTemporary) {  // written in place
         const int fd = mFd;
         mFd = -1;
         CloseChecked(fd);
-        mCommitted = true;
         return;
     }
     if (mDirectFd >= 0) {
@@ -143,23 +131,28 @@ void AtomicOutput::Commit() {
         const int fd = mDirectFd;
         mDirectFd = -1;
         CloseChecked(fd);
-        ::unlink(mTempPath.c_str());
-        mCommitted = true;
+        mTemporary.reset();
         return;
     }
     if (mFd >= 0) {
         if (::fsync(mFd) != 0) ThrowSystemError("write failed", errno);
         const int fd = mFd;
         mFd = -1;
+        mTemporary->ForgetFd();
         CloseChecked(fd);
     } else {
-        SyncPath(mTempPath);
+        SyncPath(mTemporary->Path());
+        // The library that rewrote the file by its path may have given it a mode of its own.
+        if (::chmod(mTemporary->Path().c_str(), mMode) != 0) {
+            ThrowSystemError("cannot set the file mode", errno);
+        }
     }
-    if (::chmod(mTempPath.c_str(), mMode) != 0) ThrowSystemError("cannot set the file mode", errno);
-    if (::rename(mTempPath.c_str(), mTarget.c_str()) != 0) {
-        ThrowSystemError("cannot replace the file", errno);
+    try {
+        mTemporary->Replace(mDestination);
+    } catch (const host::OutputError& e) {
+        throw CaptureError(ErrorKind::Io, e.what());
     }
-    mCommitted = true;
+    mTemporary.reset();
 }
 
 }  // namespace capture

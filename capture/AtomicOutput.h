@@ -1,20 +1,25 @@
-// An output file that appears only when it is complete. A regular file (or a new one) is
-// written to a temporary file beside it and renamed over it by Commit(), so a failure
-// never leaves a half-written file where a good one was; the temporary file is removed
-// when the object goes without Commit(). A symbolic link is written through (the file it
-// points to is replaced). A target that exists and is not a regular file
-// (a device such as /dev/null, a pipe) is written directly. Failures are CaptureError(Io)
-// with the system's reason.
+// An output file that appears only when it is complete. Where it goes is decided as for
+// the host's export files (host/OutputTarget.h): a regular file (or a new one) is written
+// to a temporary file in its directory and renamed over it by Commit(), so a failure never
+// leaves a half-written file where a good one was; the temporary file is removed when the
+// object goes without Commit(), and on a fatal signal. Standard output's file, devices and
+// pipes are written in place. Failures are CaptureError(Io) with the system's reason.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace host {
+class TemporaryFile;
+}
 
 namespace capture {
 
 class AtomicOutput {
   public:
     // With `seekable`, the output is a regular file that a library may rewrite by its
-    // path (Path()); a direct target then gets a copy of it at Commit().
+    // path (Path()), making files of its own beside it; a target written in place then
+    // gets a copy of it at Commit().
     AtomicOutput(const std::string& path, bool seekable);
     ~AtomicOutput();
     AtomicOutput(const AtomicOutput&) = delete;
@@ -22,19 +27,17 @@ class AtomicOutput {
 
     void Write(const char* data, size_t size);
     // The temporary file, for a writer that opens it by name; only with `seekable`.
-    const std::string& Path() const { return mTempPath; }
+    const std::string& Path() const;
     void Commit();
 
   private:
-    void CreateTemporary(const std::string& directory, const std::string& base);
     void CopyTemporaryTo(int target_fd);
 
-    std::string mTarget;
-    std::string mTempPath;  // empty when writing the target directly
-    int mFd = -1;           // the temporary file or the direct target
-    int mDirectFd = -1;     // a direct target that gets the temporary file's copy
-    unsigned mMode = 0;
-    bool mCommitted = false;
+    std::unique_ptr<host::TemporaryFile> mTemporary;  // null when writing in place
+    std::string mDestination;                         // what the temporary file replaces
+    int mFd = -1;        // the temporary file or the target written in place
+    int mDirectFd = -1;  // a target written in place that gets the temporary file's copy
+    unsigned mMode = 0;  // the finished file's mode, kept over a library's rewrite
 };
 
 }  // namespace capture

@@ -63,8 +63,24 @@ std::unique_ptr<CaptureSource> OpenSource(Format format, const std::string& path
     ThrowMalformed("unknown capture format");
 }
 
-std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source) {
-    return std::make_shared<host::Capture>(source.SampleRate(), source.Lines());
+std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source,
+                                                const ReadOptions& options) {
+    auto capture = std::make_shared<host::Capture>(source.SampleRate(), source.Lines());
+    if (options.bounds) {
+        if (const std::optional<host::SampleBounds> bounds = options.bounds(*capture)) {
+            capture->SetBounds(*bounds);
+        }
+    }
+    return capture;
+}
+
+// Reads the samples into the capture, or as far as the capture's bounds keep them.
+void ReadInto(CaptureSource& source, host::Capture& capture, const std::atomic<bool>& stop) {
+    try {
+        source.ReadSamples(capture, stop);
+    } catch (const host::LastSampleReached&) {
+        // The capture is finished; what follows in the file is not read.
+    }
 }
 
 }  // namespace
@@ -93,9 +109,9 @@ std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOp
                                            const WarningCallback& warnings) {
     const std::unique_ptr<CaptureSource> source =
         OpenSource(ChooseFormat(path, options), path, options, warnings);
-    auto capture = MakeEmptyCapture(*source);
+    auto capture = MakeEmptyCapture(*source, options);
     const std::atomic<bool> never{false};
-    source->ReadSamples(*capture, never);
+    ReadInto(*source, *capture, never);
     return capture;
 }
 
@@ -103,10 +119,10 @@ CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options
                              WarningCallback warnings)
     : mFormat(ChooseFormat(path, options)) {
     std::unique_ptr<CaptureSource> source = OpenSource(mFormat, path, options, warnings);
-    mCapture = MakeEmptyCapture(*source);
+    mCapture = MakeEmptyCapture(*source, options);
     mThread = std::thread([this, source = std::move(source)] {
         try {
-            source->ReadSamples(*mCapture, mStop);
+            ReadInto(*source, *mCapture, mStop);
             if (!mCapture->Finished()) mCapture->Fail("reading was stopped");
         } catch (const CaptureError& e) {
             mError = std::current_exception();

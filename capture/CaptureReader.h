@@ -52,6 +52,9 @@ struct ReadOptions {
     // The format; when absent it is chosen by the extension (.sr, .vcd), then raw when
     // rate and unitsize are both given, then by the content (a zip archive, a VCD header).
     std::optional<Format> format;
+    // The samples to keep (host::Capture::SetBounds), asked of the empty capture once the
+    // header is read; none keeps all. Reading ends after the last one kept.
+    std::function<std::optional<host::SampleBounds>(const host::Capture&)> bounds;
 };
 
 // Receives one line of text per warning (without "warning: "). A stream calls it from its

@@ -15,6 +15,7 @@ AnalyzerChannelData::AnalyzerChannelData(const host::Capture& capture, U32 line,
       mLine(line),
       mAttached(capture.AttachReader(line, mMark)),
       mStop(stop),
+      mSample(capture.FirstSample()),
       mLevel(capture.InitialLevel(line)),
       mReader(mEdges, &mMark) {}
 

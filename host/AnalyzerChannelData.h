@@ -18,7 +18,8 @@
 
 class AnalyzerChannelData {
   public:
-    // Host side: a cursor at sample 0 of `line`. `stop` is the worker's stop request.
+    // Host side: a cursor on `line` at the capture's first sample (0 unless it has bounds).
+    // `stop` is the worker's stop request.
     AnalyzerChannelData(const host::Capture& capture, U32 line, const std::atomic<bool>* stop);
     ~AnalyzerChannelData();
     AnalyzerChannelData(const AnalyzerChannelData&) = delete;

@@ -31,7 +31,31 @@ int Capture::FindLine(const std::string& name) const {
     return -1;
 }
 
+void Capture::SetBounds(const SampleBounds& bounds) {
+    const U64 first = bounds.first;
+    const U64 last = bounds.last;
+    mBounded = true;
+    mFirst = first;
+    mEnd = last == ~U64{0} ? last : last + 1;
+    mKeepFrom = first + 1;
+    mKeepCount = last - first;
+}
+
+void Capture::AddOutsideBounds(U32 line, U64 sample) {
+    if (!mBounded) {
+        mLines[line]->edges.Append(sample);
+    } else if (sample <= mFirst) {
+        // Before the capture begins a transition only changes the level it begins with.
+        BitState& level = mLines[line]->info.initial_level;
+        level = Invert(level);
+    }
+}
+
 void Capture::PublishSamples(U64 count) {
+    if (count >= mEnd) {
+        Finish(mEnd);
+        throw LastSampleReached{};
+    }
     for (auto& line : mLines) line->edges.Publish();
     {
         std::lock_guard<std::mutex> lock(mWaitMutex);
@@ -70,6 +94,7 @@ void Capture::OpenWindow() {
 }
 
 void Capture::Finish(U64 total) {
+    if (total > mEnd) total = mEnd;
     for (auto& line : mLines) line->edges.Publish();
     {
         std::lock_guard<std::mutex> lock(mWaitMutex);

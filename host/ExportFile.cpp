@@ -1,15 +1,15 @@
 // Export files of AnalyzerHelpers: written through a temporary file beside the target and
 // renamed over it at the end, so that a failed export never replaces a good file. Targets
-// that are not regular files (devices, pipes) and "-" (standard output) are written
-// directly. Failures are recorded in the thread's diagnostics scope (or on stderr). The
-// temporary file is written by a thread of its own while the export goes on.
+// that are not regular files (devices, pipes), "-" and the file that standard output is
+// are written directly (host/OutputTarget.h). Failures are recorded in the thread's
+// diagnostics scope (or on stderr). The temporary file is written by a thread of its own
+// while the export goes on.
 //
 // A target written directly may have a reader on the other side (a pipe, a terminal) who
 // wants to see the lines as they come: what the export appended is written out once its
 // oldest byte has waited kLiveDelay, and at once when the export waits for more results
 // (FlushExportFiles), but not after every line of a fast export.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +18,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "host/AnalyzerHelpers.h"
 #include "host/ExportFlush.h"
 #include "host/HostDiagnostics.h"
+#include "host/OutputTarget.h"
 
 namespace {
 
@@ -132,14 +132,13 @@ class BackgroundWriter {
 };
 
 struct ExportFile {
-    std::string target;           // the name as given, for messages
-    std::string destination;      // the file that the temporary file replaces
-    std::string temporary;        // empty when written directly
-    std::FILE* stream = nullptr;  // a target written directly
+    std::string target;                              // the name as given, for messages
+    std::string destination;                         // the file that the temporary file replaces
+    std::unique_ptr<host::TemporaryFile> temporary;  // null when written directly
+    std::FILE* stream = nullptr;                     // a target written directly
     bool owns_stream = true;
-    int fd = -1;  // the temporary file, written by `writer`
-    std::unique_ptr<BackgroundWriter> writer;
-    int error = 0;  // first errno met, 0 while all is well
+    std::unique_ptr<BackgroundWriter> writer;  // writes the temporary file
+    std::string failure;                       // why the export failed, empty while all is well
     // A direct target: whether its buffer holds bytes, since when, and the appends since
     // the clock was last looked at.
     bool unflushed = false;
@@ -151,10 +150,23 @@ struct ExportFile {
 // its files on one thread, so each list belongs to one thread.
 thread_local std::vector<ExportFile*> tDirectFiles;
 
+void Report(const std::string& target, const std::string& reason) {
+    const std::string message = target + ": " + reason;
+    if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
+        scope->AddFileError(message);
+    } else {
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+    }
+}
+
+void Fail(ExportFile& file, int error) {
+    if (file.failure.empty()) file.failure = std::strerror(error != 0 ? error : EIO);
+}
+
 void Flush(ExportFile& f) {
     if (!f.unflushed) return;
     f.unflushed = false;
-    if (std::fflush(f.stream) != 0 && f.error == 0) f.error = errno != 0 ? errno : EIO;
+    if (std::fflush(f.stream) != 0) Fail(f, errno);
 }
 
 void NoteAppended(ExportFile& f) {
@@ -169,25 +181,30 @@ void NoteAppended(ExportFile& f) {
     if (Clock::now() - f.unflushed_since >= kLiveDelay) Flush(f);
 }
 
-void Report(const std::string& target, const std::string& reason) {
-    const std::string message = target + ": " + reason;
-    if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
-        scope->AddFileError(message);
-    } else {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
+// Opens where the export goes (see host/OutputTarget.h); throws host::OutputError.
+void Open(ExportFile& file) {
+    const host::OutputTarget target = host::ChooseOutputTarget(file.target);
+    switch (target.way) {
+        case host::OutputWay::StandardOutput:
+            file.stream = stdout;
+            file.owns_stream = false;
+            return;
+        case host::OutputWay::InPlace: {
+            const int fd = host::OpenInPlace(target);
+            file.stream = ::fdopen(fd, "wb");
+            if (file.stream == nullptr) {
+                const int error = errno;
+                ::close(fd);
+                throw host::OutputError(std::strerror(error));
+            }
+            return;
+        }
+        case host::OutputWay::Replace:
+            file.temporary = std::make_unique<host::TemporaryFile>(target, false);
+            file.destination = target.path;
+            file.writer = std::make_unique<BackgroundWriter>(file.temporary->Fd());
+            return;
     }
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -200,104 +217,62 @@ void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
         Report("(no file name)", "no export file name given");
         return nullptr;
     }
-    auto file = new ExportFile();
+    auto file = std::make_unique<ExportFile>();
     file->target = target;
-    if (target == "-") {
-        file->stream = stdout;
-        file->owns_stream = false;
-        tDirectFiles.push_back(file);
-        return file;
-    }
-
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        Report(target, "is a directory");
-        delete file;
+    try {
+        Open(*file);
+    } catch (const host::OutputError& e) {
+        Report(target, e.what());
         return nullptr;
     }
-    if (exists && !S_ISREG(st.st_mode)) {
-        file->stream = std::fopen(target.c_str(), "wb");
-        if (file->stream == nullptr) {
-            Report(target, std::strerror(errno));
-            delete file;
-            return nullptr;
-        }
-        tDirectFiles.push_back(file);
-        return file;
-    }
-
-    // A symbolic link is followed, so that the file it names is replaced and the link stays.
-    file->destination = target;
-    struct stat link_st {};
-    if (exists && ::lstat(target.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
-        if (char* resolved = ::realpath(target.c_str(), nullptr)) {
-            file->destination = resolved;
-            std::free(resolved);
-        }
-    }
-
-    std::string pattern =
-        DirectoryOf(file->destination) + "/." + BaseName(file->destination) + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        Report(target, std::strerror(errno));
-        delete file;
-        return nullptr;
-    }
-    // The finished file gets the target's permissions, or the usual ones for a new file.
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
-    file->temporary = pattern;
-    file->fd = fd;
-    file->writer = std::make_unique<BackgroundWriter>(fd);
-    return file;
+    if (!file->writer) tDirectFiles.push_back(file.get());
+    return file.release();
 }
 
 void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) {
     auto* f = static_cast<ExportFile*>(file);
-    if (f == nullptr || f->error != 0 || data_length == 0) return;
+    if (f == nullptr || !f->failure.empty() || data_length == 0) return;
     if (f->writer) {
         if (f->writer->Error() == 0) f->writer->Append(data, data_length);
         return;
     }
     if (std::fwrite(data, 1, data_length, f->stream) != data_length) {
-        f->error = errno != 0 ? errno : EIO;
+        Fail(*f, errno);
         return;
     }
     NoteAppended(*f);
 }
 
 void AnalyzerHelpers::EndFile(void* file) {
-    auto* f = static_cast<ExportFile*>(file);
-    if (f == nullptr) return;
+    std::unique_ptr<ExportFile> f(static_cast<ExportFile*>(file));
+    if (!f) return;
     if (f->writer) {
         const int error = f->writer->Finish();
-        if (error != 0 && f->error == 0) f->error = error;
-        if (::close(f->fd) != 0 && f->error == 0) f->error = errno != 0 ? errno : EIO;
+        if (error != 0) Fail(*f, error);
+        const int fd = f->temporary->Fd();
+        f->temporary->ForgetFd();
+        if (::close(fd) != 0) Fail(*f, errno);
     } else {
-        tDirectFiles.erase(std::remove(tDirectFiles.begin(), tDirectFiles.end(), f),
+        tDirectFiles.erase(std::remove(tDirectFiles.begin(), tDirectFiles.end(), f.get()),
                            tDirectFiles.end());
-        if (std::fflush(f->stream) != 0 && f->error == 0) f->error = errno != 0 ? errno : EIO;
-        if (f->owns_stream && std::fclose(f->stream) != 0 && f->error == 0) {
-            f->error = errno != 0 ? errno : EIO;
-        }
+        if (std::fflush(f->stream) != 0) Fail(*f, errno);
+        if (f->owns_stream && std::fclose(f->stream) != 0) Fail(*f, errno);
     }
     host::DiagnosticsScope* scope = host::DiagnosticsScope::Current();
     const bool discard = scope != nullptr && scope->ShouldDiscardExport();
-    if (!f->temporary.empty()) {
-        if (f->error != 0 || discard) {
-            ::unlink(f->temporary.c_str());
-        } else if (std::rename(f->temporary.c_str(), f->destination.c_str()) != 0) {
-            f->error = errno;
-            ::unlink(f->temporary.c_str());
+    if (f->temporary && f->failure.empty() && !discard) {
+        try {
+            f->temporary->Replace(f->destination);
+        } catch (const host::OutputError& e) {
+            f->failure = e.what();
         }
     }
-    if (f->error != 0) Report(f->target, std::strerror(f->error));
-    delete f;
+    f->temporary.reset();  // removes the temporary file unless it replaced the target
+    if (!f->failure.empty()) Report(f->target, f->failure);
 }
 
 void host::FlushExportFiles() {
     for (ExportFile* f : tDirectFiles) {
-        if (f->error == 0) Flush(*f);
+        if (f->failure.empty()) Flush(*f);
     }
 }

@@ -9,6 +9,7 @@ packages=(
   libzip-dev libcli11-dev zip unzip
   sigrok-cli   # tests check that other tools open the captures we write
   nlohmann-json3-dev   # the view tests talk to the browser in JSON
+  groff-base zsh   # the man page is checked through groff, the zsh completion in zsh
 )
 # The browser that the view tests open pages in (large): installed in CI, or on request
 # with QUOBE_WITH_BROWSER=1; without it those tests are skipped.

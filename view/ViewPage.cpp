@@ -1,7 +1,5 @@
 #include "view/ViewPage.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "host/AnalyzerHelpers.h"
 #include "host/AnalyzerResults.h"
 #include "host/HostDiagnostics.h"
+#include "host/OutputTarget.h"
 #include "view/PageAssets.h"
 #include "view/PageData.h"
 
@@ -102,21 +102,20 @@ void WritePageFile(const std::string& page, const std::string& target) {
 }
 
 std::string ReadExportText(AnalyzerResults& results, DisplayBase base) {
-    std::string path = (std::filesystem::temp_directory_path() / "quobe-view-XXXXXX").string();
-    const int fd = mkstemp(path.data());
-    if (fd < 0) {
+    const std::string directory = std::filesystem::temp_directory_path().string();
+    std::unique_ptr<host::TemporaryFile> temporary;
+    try {
+        temporary = std::make_unique<host::TemporaryFile>(directory, false);
+    } catch (const host::OutputError& e) {
         if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
-            scope->AddFileError(path + ": cannot make a temporary file for the transcript");
+            scope->AddFileError("the transcript's temporary file: " + std::string(e.what()));
         }
         return {};
     }
-    close(fd);
-    results.WriteExportFile(path.c_str(), base, kExportOption);
-    std::ifstream in(path, std::ios::binary);
+    results.WriteExportFile(temporary->Path().c_str(), base, kExportOption);
+    std::ifstream in(temporary->Path(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    in.close();
-    std::remove(path.c_str());
     return text.str();
 }
 

@@ -47,6 +47,7 @@ TEST(AppCommandLine, TextsThatCannotBeWrittenFailWithTheReason) {
          "standard output: cannot write the settings string: No space left on device"},
         {{"info", QUOBE_SOURCE_DIR "/examples/reader-session.sr"},
          "standard output: cannot write the capture's summary: No space left on device"},
+        {{"demo"}, "standard output: No space left on device"},
     };
     for (const auto& [args, message] : cases) {
         EXPECT_TRUE(FailsWith(RunQuobe(args, full), 1, message)) << args.front();
@@ -143,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnitsizeOutOfRange",
                   {"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI", "--unitsize", "9"},
                   "--unitsize: 9 is out of range; the unit size is a whole number from 1 to 8"},
+        // Counts of an option in the program's words, not the parser's.
+        UsageCase{"OptionGivenTwice",
+                  {"decode", kRealSession, "--clock", "CLK", "--bits", "8", "--bits", "9"},
+                  "decode: --bits is given more than once; give it once"},
+        UsageCase{"OptionWithoutValue",
+                  {"decode", kRealSession, "--clock"},
+                  "decode: --clock needs a value (CH); see quobe-spi decode --help"},
         UsageCase{"SimulateWithoutOutput", {"simulate"}, "--output"},
         UsageCase{"SettingsLineByName",
                   {"settings", "--clock", "CLK", "--mosi", "2"},

@@ -37,7 +37,9 @@ TEST_P(AppOutputForm, IntoAMissingDirectoryLeavesNoFile) {
     const std::string target = dir.File("missing/out.txt");
     std::vector<std::string> extra = GetParam();
     extra.insert(extra.end(), {"-o", target});
-    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra)), 1, target + ": No such file or directory"));
+    EXPECT_TRUE(FailsWith(RunQuobe(DecodeArgs(extra)), 1,
+                          target + ": cannot write in directory " + dir.File("missing") +
+                              ": No such file or directory"));
     EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -69,6 +71,19 @@ INSTANTIATE_TEST_SUITE_P(Forms, AppOutputForm,
                              return test.param.empty() ? std::string("Export")
                                                        : std::string(test.param[0].substr(2));
                          });
+
+// The other commands' files fail alike on a full device.
+TEST(AppOutputFailure, PagesAndSimulationsOnAFullDeviceFailWithTheReason) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"simulate", "-o", "/dev/full", "--format", "vcd"},
+        {"simulate", "-o", "/dev/full", "--format", "sr"},
+        {"view", kSample, "--clock", "CLK", "--mosi", "MOSI", "-o", "/dev/full"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        EXPECT_TRUE(FailsWith(RunQuobe(args), 1, "/dev/full: ")) << args.front();
+        EXPECT_TRUE(FailsWith(RunQuobe(args), 1, "No space left on device")) << args.front();
+    }
+}
 
 }  // namespace
 }  // namespace apptest

@@ -194,9 +194,9 @@ TEST(CaptureWriter, FailuresAreReportedAndLeaveNoFileBehind) {
         std::string message;
     } cases[] = {
         {[&] { capture::WriteVcd(dir.File("no/dir/a.vcd"), *capture); }, ErrorKind::Io,
-         "cannot create: No such file or directory"},
+         "cannot write in directory " + dir.File("no/dir") + ": No such file or directory"},
         {[&] { capture::WriteSigrok(dir.File("no/dir/a.sr"), *capture); }, ErrorKind::Io,
-         "cannot create: No such file or directory"},
+         "cannot write in directory " + dir.File("no/dir") + ": No such file or directory"},
         {[&] { capture::WriteSigrok(dir.File("folder.sr"), *capture); }, ErrorKind::Io,
          "is a directory"},
         {[&] { capture::WriteVcd("/dev/full", *capture); }, ErrorKind::Io,

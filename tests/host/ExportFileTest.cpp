@@ -108,14 +108,17 @@ TEST_F(ExportFiles, SymbolicLinkIsFollowed) {
 TEST_F(ExportFiles, UnopenableTargetIsRecorded) {
     WriteFile(dir.File("plain"), "a file, not a directory");
     std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_symlink("loop", dir.File("loop"));
     struct Case {
         std::string target;
         std::string reason;
     };
     const Case cases[] = {
-        {dir.File("missing/out.csv"), "No such file or directory"},
+        {dir.File("missing/out.csv"),
+         "cannot write in directory " + dir.File("missing") + ": No such file or directory"},
         {dir.File("plain/out.csv"), "Not a directory"},
         {dir.File("folder"), "is a directory"},
+        {dir.File("loop"), "Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         host::DiagnosticsScope scope(false);
@@ -126,7 +129,7 @@ TEST_F(ExportFiles, UnopenableTargetIsRecorded) {
         ASSERT_EQ(scope.FileErrors().size(), 1u) << c.target;
         EXPECT_EQ(scope.FileErrors()[0], c.target + ": " + c.reason);
     }
-    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"plain", "folder"}));
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"plain", "folder", "loop"}));
     EXPECT_EQ(ReadFile(dir.File("plain")), "a file, not a directory");
 }
 
@@ -138,7 +141,8 @@ TEST_F(ExportFiles, ReadOnlyDirectoryIsRecorded) {
     Export(target, "new\n");
     ::chmod(dir.Path().c_str(), 0755);
     ASSERT_EQ(scope.FileErrors().size(), 1u);
-    EXPECT_EQ(scope.FileErrors()[0], target + ": Permission denied");
+    EXPECT_EQ(scope.FileErrors()[0],
+              target + ": cannot write in directory " + dir.Path() + ": Permission denied");
     EXPECT_EQ(ReadFile(target), "good\n");
     EXPECT_EQ(dir.Entries(), std::set<std::string>{"out.csv"});
 }

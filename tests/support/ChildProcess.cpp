@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,23 @@ class FileSizeLimit {
     std::optional<IgnoredSignal> mIgnored;
 };
 
+// Sets the file mode creation mask while a child is spawned; the child inherits it, this
+// process gets its own back afterwards.
+class CreationMask {
+  public:
+    explicit CreationMask(const std::optional<mode_t>& mask) {
+        if (mask) mSaved = ::umask(*mask);
+    }
+    ~CreationMask() {
+        if (mSaved) ::umask(*mSaved);
+    }
+    CreationMask(const CreationMask&) = delete;
+    CreationMask& operator=(const CreationMask&) = delete;
+
+  private:
+    std::optional<mode_t> mSaved;
+};
+
 bool Catches(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -111,7 +129,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     if (options.stdout_path) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.stdout_path->c_str(),
-                                         O_WRONLY, 0);
+                                         O_WRONLY | (options.stdout_append ? O_APPEND : 0), 0);
     } else {
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     }
@@ -132,6 +150,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     int spawned = 0;
     {
         const FileSizeLimit limit(options.file_size_limit);
+        const CreationMask mask(options.umask);
         spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
     }
     posix_spawn_file_actions_destroy(&actions);

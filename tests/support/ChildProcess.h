@@ -21,8 +21,12 @@ namespace test_support {
 struct RunOptions {
     // Written to standard input, which is then closed (at once when empty).
     std::string input;
-    // Standard output goes to this file instead of a pipe (e.g. /dev/full or /dev/null).
+    // Standard output goes to this file instead of a pipe (e.g. /dev/full or /dev/null),
+    // opened at its start, or at its end with `stdout_append` (as `>>` opens it).
     std::optional<std::string> stdout_path;
+    bool stdout_append = false;
+    // The file mode creation mask the process starts with, instead of this process's.
+    std::optional<mode_t> umask;
     // Standard output is a pipe whose reading end is already closed, as `| head` leaves it
     // once head has ended: a write raises SIGPIPE (or fails with EPIPE where it is ignored).
     bool closed_stdout = false;

@@ -1,0 +1,122 @@
+// The man page that the build writes, read as a user reads it: through groff.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ManualTestSupport.h"
+
+namespace manualtest {
+namespace {
+
+// The page as text, one line per paragraph (the lines are long enough never to wrap, so no
+// word is hyphenated), with groff's minus and hyphen signs as the ASCII hyphen.
+std::string RenderedPage() {
+    const RunResult run =
+        RunProgram(*FindProgram("groff"), {"-man", "-Tutf8", "-rLL=2000n", "-P-cbou", kManPage});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string text = run.out;
+    for (const std::string& dash : {std::string("\u2212"), std::string("\u2010")}) {
+        for (std::size_t at = text.find(dash); at != std::string::npos; at = text.find(dash, at)) {
+            text.replace(at, dash.size(), "-");
+        }
+    }
+    return text;
+}
+
+// The lines of the page from the heading `heading` (exactly, as groff indents it) to the
+// next heading of the same or a higher level.
+std::vector<std::string> Section(const std::vector<std::string>& page, const std::string& heading) {
+    std::vector<std::string> section;
+    const std::size_t indent = heading.find_first_not_of(' ');
+    bool inside = false;
+    for (const std::string& line : page) {
+        if (inside && !line.empty() && line.find_first_not_of(' ') <= indent &&
+            line.find_first_not_of(' ') != std::string::npos) {
+            break;
+        }
+        if (line == heading) inside = true;
+        if (inside) section.push_back(line);
+    }
+    return section;
+}
+
+// Whether `word` stands in one of the lines as a word of its own.
+bool HasWord(const std::vector<std::string>& lines, const std::string& word) {
+    const auto boundary = [](char c) { return c == ' ' || c == ',' || c == ';' || c == '('; };
+    for (const std::string& line : lines) {
+        for (std::size_t at = line.find(word); at != std::string::npos;
+             at = line.find(word, at + 1)) {
+            const std::size_t end = at + word.size();
+            if ((at == 0 || boundary(line[at - 1])) &&
+                (end == line.size() || boundary(line[end]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class ManPage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!FindProgram("groff")) GTEST_SKIP() << "groff is not installed";
+    }
+};
+
+TEST_F(ManPage, GroffReadsItWithoutAWarning) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-ww", "-z", "-man", kManPage},
+          std::vector<std::string>{"-ww", "-man", "-Tutf8", kManPage}}) {
+        const RunResult run = RunProgram(*FindProgram("groff"), args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "") << args.back();
+    }
+    // groff is given the page as ASCII, with every other character as a named escape.
+    for (char c : test_support::ReadFile(kManPage)) {
+        ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80) << "a byte beyond ASCII";
+    }
+}
+
+TEST_F(ManPage, ManShowsIt) {
+    const std::optional<std::string> man = FindProgram("man");
+    if (!man) GTEST_SKIP() << "man is not installed";
+    const RunResult run = RunProgram(*man, {"-P", "cat", "-l", kManPage});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("decode SPI traffic in logic captures"), std::string::npos) << run.out;
+}
+
+TEST_F(ManPage, ListsEveryCommandAndEveryOptionThatHelpShows) {
+    const std::vector<std::string> page = test_support::Lines(RenderedPage());
+    const HelpListing program = ReadHelp("");
+    ASSERT_FALSE(program.commands.empty());
+    const std::vector<std::string> options = Section(page, "OPTIONS");
+    for (const std::string& option : program.options) {
+        EXPECT_TRUE(HasWord(options, option)) << option << " of the program";
+    }
+    const std::vector<std::string> synopsis = Section(page, "SYNOPSIS");
+    for (const std::string& command : program.commands) {
+        EXPECT_TRUE(HasWord(synopsis, "quobe-spi " + command)) << command;
+        const std::vector<std::string> section = Section(page, "   " + command);
+        ASSERT_FALSE(section.empty()) << "no section for " << command;
+        for (const std::string& option : ReadHelp(command).options) {
+            EXPECT_TRUE(HasWord(section, option)) << option << " of " << command;
+        }
+    }
+}
+
+TEST_F(ManPage, HasTheProseSections) {
+    const std::vector<std::string> page = test_support::Lines(RenderedPage());
+    for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "COMMANDS",
+                                "OUTPUT FORMATS", "EXIT STATUS", "EXAMPLES"}) {
+        EXPECT_FALSE(Section(page, heading).empty()) << heading;
+    }
+    const std::vector<std::string> statuses = Section(page, "EXIT STATUS");
+    for (const char* status : {"0", "1", "2", "130"}) {
+        EXPECT_TRUE(HasWord(statuses, status)) << status;
+    }
+}
+
+}  // namespace
+}  // namespace manualtest
