@@ -30,6 +30,7 @@ const LiveCase kCases[] = {
     {"Csv", {"--mosi", "0"}},
     {"Frames", {"--mosi", "0", "--miso", "1", "--frames"}},
     {"Json", {"--mosi", "0", "--miso", "1", "--json"}},
+    {"Table", {"--mosi", "0", "--miso", "1", "--table"}},
 };
 
 class LiveOutput : public ::testing::TestWithParam<LiveCase> {
