@@ -50,7 +50,8 @@ void AddCaptureFlags(CLI::App& command, CaptureFlags& flags) {
         ->group(group);
 }
 
-CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) : mPath(path) {
+CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags)
+    : mPath(path), mWindow(flags.window) {
     capture::ReadOptions options;
     options.rate = flags.rate;
     options.unitsize = flags.unitsize;
@@ -59,6 +60,11 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags) :
     // Ctrl-C also ends a wait for input: the header's on this thread, the samples' after.
     // Past the header of a live capture, the reader takes it as the capture's end.
     options.interrupted = [] { return SignalReceived(); };
+    if (mWindow.Given()) {
+        options.bounds = [window = mWindow](const host::Capture& capture) {
+            return WindowBounds(window, capture);
+        };
+    }
     const std::string shown = path == "-" ? "standard input" : path;
     auto warn = [shown](const std::string& message) { PrintWarning(shown + ": " + message); };
     // A live capture makes the run live before its header is read, so that no signal
@@ -83,9 +89,10 @@ const std::shared_ptr<host::Capture>& CaptureInput::Capture() const {
     return mStream->Capture();
 }
 
-void CaptureInput::WaitUntilRead(ProgressLine& progress) {
+template <typename Reading>
+void CaptureInput::WaitWhile(Reading reading, ProgressLine& progress) {
     const host::Capture& capture = *Capture();
-    while (!capture.Finished()) {
+    while (!capture.Finished() && reading()) {
         if (InterruptRequested()) {
             Stop();
             throw Interrupted();
@@ -95,6 +102,22 @@ void CaptureInput::WaitUntilRead(ProgressLine& progress) {
     }
     progress.Clear();
     ThrowIfInterrupted();
+}
+
+void CaptureInput::WaitForFirstSample(ProgressLine& progress) {
+    if (!mWindow.from) return;
+    const host::Capture& capture = *Capture();
+    WaitWhile([&capture] { return capture.KnownSamples() <= capture.FirstSample(); }, progress);
+    if (capture.KnownSamples() > capture.FirstSample()) return;
+    // The reading ended before the window: an error that ended it comes first.
+    Finish();
+    const std::string shown = mPath == "-" ? std::string("standard input") : mPath;
+    ThrowUsage(shown + ": --from " + *mWindow.from + " lies past the capture's end (" +
+               std::to_string(capture.SampleCount()) + " samples)");
+}
+
+void CaptureInput::WaitUntilRead(ProgressLine& progress) {
+    WaitWhile([] { return true; }, progress);
     Finish();
 }
 

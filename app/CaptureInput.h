@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/CaptureWindow.h"
 #include "capture/CaptureReader.h"
 #include "host/AnalyzerTypes.h"
 
@@ -28,6 +29,8 @@ struct CaptureFlags {
     std::optional<capture::Format> format;
     // Read a file still being written, as `tail -f` does (decode --follow).
     bool follow = false;
+    // Only the commands that decode offer a window (AddWindowFlags).
+    WindowFlags window;
 };
 
 void AddCaptureFlags(CLI::App& command, CaptureFlags& flags);
@@ -46,6 +49,10 @@ class CaptureInput {
     const std::string& Path() const { return mPath; }
     const std::shared_ptr<host::Capture>& Capture() const;
 
+    // With a window, waits until the capture is read as far as the window's first sample,
+    // so that the lines' levels there are known, showing progress. A usage error when the
+    // capture ends before it.
+    void WaitForFirstSample(ProgressLine& progress);
     // Waits until the whole file is read, showing progress; throws the error that ended
     // reading early, or Interrupted when the user stops it.
     void WaitUntilRead(ProgressLine& progress);
@@ -55,7 +62,12 @@ class CaptureInput {
     void Stop();
 
   private:
+    // Waits while `reading()` holds and the reader goes on, showing progress.
+    template <typename Reading>
+    void WaitWhile(Reading reading, ProgressLine& progress);
+
     std::string mPath;
+    WindowFlags mWindow;
     std::unique_ptr<capture::CaptureStream> mStream;
 };
 

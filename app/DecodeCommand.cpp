@@ -1,14 +1,12 @@
 #include "app/DecodeCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/AppError.h"
 #include "app/CaptureAsOutput.h"
-#include "app/Interrupt.h"
+#include "app/DecodeRun.h"
 #include "app/LineResolver.h"
 #include "app/OptionChecks.h"
 #include "app/PluginLoader.h"
@@ -44,23 +42,10 @@ std::string OfferedBaseNames() {
     return names;
 }
 
-// How often the progress and the interrupt are looked at while the worker runs; short, as
-// the wait after the worker's end adds to every decode.
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
-
 std::string LineCountText(U32 count) {
     if (count == 0) return "the capture has no lines";
     return "the capture has " + std::to_string(count) + (count == 1 ? " line" : " lines") +
            " (0 to " + std::to_string(count - 1) + ")";
-}
-
-void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
-                        const host::Capture& capture) {
-    if (capture.Finished()) {
-        progress.ShowPercent("decoding", session.Progress(), capture.SampleCount());
-    } else {
-        progress.ShowCount("decoding", session.Progress());
-    }
 }
 
 }  // namespace
@@ -74,34 +59,10 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
         ->required();
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
+    AddWindowFlags(command, request.capture.window);
     return command.add_option("--base", request.output.base, base_help)
         ->transform(ChoiceOption(OfferedBasesByName(), "the number base"))
         ->type_name(OfferedBaseNames());
-}
-
-void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress) {
-    session.Start();
-    while (session.Running()) {
-        if (InterruptRequested()) {
-            session.RequestStop();
-            input.Stop();
-            break;
-        }
-        ShowDecodeProgress(progress, session, *input.Capture());
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    const bool reached_end = session.Wait();
-    progress.Clear();
-    ThrowIfInterrupted();
-    if (!reached_end) {
-        input.Stop();
-        input.Finish();
-        const std::string why = session.WorkerError();
-        ThrowFailure(input.Path() + ": " +
-                     (why.empty() ? "the analyzer stopped before the end of the capture" : why));
-    }
-    // A reading error ends the worker as the end of data would; it decides the outcome.
-    input.Finish();
 }
 
 namespace {
@@ -118,8 +79,11 @@ class DecodeCommand : public Command {
                                                 "one table line per frame instead of the export");
         CLI::Option* json =
             mParser->add_flag("--json", mJson, "one JSON object per line and frame");
+        CLI::Option* table = mParser->add_flag(
+            "--table", mTable, "the frames as a CSV table, whatever lines are in use");
         frames->excludes(json);
-        for (CLI::Option* option : {output, base, frames, json}) option->group("Output");
+        table->excludes(frames)->excludes(json);
+        for (CLI::Option* option : {output, base, frames, json, table}) option->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
         mParser
             ->add_flag("--follow", mRequest.capture.follow,
@@ -134,6 +98,7 @@ class DecodeCommand : public Command {
         }
         if (mFrames) mRequest.output.form = OutputForm::Frames;
         if (mJson) mRequest.output.form = OutputForm::Json;
+        if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
         RefuseCaptureAsOutput("decode", mRequest.capture_path, mRequest.output.target);
         return RunDecode(mRequest, context);
@@ -143,6 +108,7 @@ class DecodeCommand : public Command {
     DecodeRequest mRequest;
     bool mFrames = false;
     bool mJson = false;
+    bool mTable = false;
 };
 
 }  // namespace
@@ -165,14 +131,14 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
                                 [&capture](U32 line) { return capture.LineName(line); }});
 
     session.SetCapture(input.Capture());
-    ProgressLine progress;
-    DecodeToEnd(session, input, progress);
-
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
-                              driver.LineInUse("MOSI"), driver.LineInUse("MISO")};
-    AnalyzerResults* results = session.Results();
-    if (results == nullptr) ThrowFailure("the analyzer handed the host no results");
-    WriteResults(*results, request.output, frames, progress);
+                              driver.LineInUse("MOSI"), driver.LineInUse("MISO"),
+                              driver.BitsPerWord()};
+    ProgressLine progress;
+    DecodeWhileWriting(session, input, progress,
+                       [&](AnalyzerResults& results, const std::function<bool()>& cancelled) {
+                           WriteResults(results, request.output, frames, cancelled);
+                       });
     return kExitOk;
 }
 

@@ -1,6 +1,6 @@
 // decode: the main job. Reads a capture (streaming: the worker decodes while later parts
 // of the file are still being read), runs the analyzer over it on the host's worker
-// thread and writes the analyzer's export, or the frames.
+// thread and writes the analyzer's export, or the frames, while it decodes.
 #pragma once
 
 #include <string>
@@ -15,13 +15,7 @@ class App;
 class Option;
 }  // namespace CLI
 
-namespace host {
-class Session;
-}
-
 namespace app {
-
-class ProgressLine;
 
 struct DecodeRequest {
     std::string capture_path;
@@ -31,11 +25,6 @@ struct DecodeRequest {
 };
 
 int RunDecode(const DecodeRequest& request, const AppContext& context);
-
-// Runs the session's worker to the end of the capture while the capture is read, showing
-// progress. Throws Interrupted when the user stops it, and an AppError when reading fails
-// or the worker ends early.
-void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress);
 
 // The arguments that every command decoding a capture shares: the capture, the SPI flags
 // and --base (returned, for grouping).

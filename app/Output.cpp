@@ -3,8 +3,7 @@
 #include <string_view>
 
 #include "app/AppError.h"
-#include "app/Interrupt.h"
-#include "app/Progress.h"
+#include "app/FrameTable.h"
 #include "host/AnalyzerHelpers.h"
 #include "host/AnalyzerResults.h"
 #include "host/HostDiagnostics.h"
@@ -16,16 +15,14 @@ namespace {
 // The plug-in registers one export option; it is the first and only one.
 constexpr U32 kExportOption = 0;
 constexpr std::size_t kFlushBytes = 64 * 1024;
-constexpr U64 kProgressEvery = 4096;
+constexpr U64 kCancelCheckEvery = 4096;
 
-// Answers the export's cancel checks from the interrupt flag while an export runs.
+// Answers the export's cancel checks while an export runs.
 class ExportProgressHook {
   public:
-    ExportProgressHook(AnalyzerResults& results, ProgressLine& progress) : mResults(results) {
-        mResults.SetExportProgressHandler([&progress](U64 done, U64 total) {
-            progress.ShowPercent("exporting", done, total);
-            return InterruptRequested();
-        });
+    ExportProgressHook(AnalyzerResults& results, const std::function<bool()>& cancelled)
+        : mResults(results) {
+        mResults.SetExportProgressHandler([&cancelled](U64, U64) { return cancelled(); });
     }
     ~ExportProgressHook() { mResults.SetExportProgressHandler(nullptr); }
     ExportProgressHook(const ExportProgressHook&) = delete;
@@ -42,20 +39,20 @@ std::string ShownFileError(const std::string& error) {
 }
 
 // Ends an output: interrupted, failed, or done.
-void Conclude(const host::DiagnosticsScope& scope) {
-    if (scope.ExportCancelled() || InterruptRequested()) throw Interrupted();
+void Conclude(const host::DiagnosticsScope& scope, const std::function<bool()>& cancelled) {
+    if (scope.ExportCancelled() || cancelled()) throw Interrupted();
     if (!scope.FileErrors().empty()) ThrowFailure(ShownFileError(scope.FileErrors().front()));
 }
 
-void WriteExport(AnalyzerResults& results, const OutputRequest& request, ProgressLine& progress) {
+void WriteExport(AnalyzerResults& results, const OutputRequest& request,
+                 const std::function<bool()>& cancelled) {
     host::DiagnosticsScope scope;
     scope.SetDiscardCancelledExports(true);
     {
-        ExportProgressHook hook(results, progress);
+        ExportProgressHook hook(results, cancelled);
         results.WriteExportFile(request.target.c_str(), request.base, kExportOption);
     }
-    progress.Clear();
-    Conclude(scope);
+    Conclude(scope, cancelled);
 }
 
 void Append(std::string& buffer, void* file) {
@@ -64,46 +61,70 @@ void Append(std::string& buffer, void* file) {
     buffer.clear();
 }
 
-void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
-                     const FrameContext& context, ProgressLine& progress) {
-    host::DiagnosticsScope scope;
-    scope.SetDiscardCancelledExports(true);
-    void* file = AnalyzerHelpers::StartFile(request.target.c_str());
-    if (file == nullptr) {
-        Conclude(scope);
-        return;
-    }
-    const U64 count = results.GetNumFrames();
-    std::string buffer;
-    for (U64 i = 0; i < count; ++i) {
-        if (InterruptRequested()) {
-            scope.MarkExportCancelled();
+std::string FrameLine(AnalyzerResults& results, U64 frame_index, const OutputRequest& request,
+                      const FrameContext& context) {
+    switch (request.form) {
+        case OutputForm::Json:
+            return FrameJson(results, frame_index, context);
+        case OutputForm::Table:
+            return FrameTableRow(results, frame_index, context, request.base);
+        case OutputForm::Export:
+        case OutputForm::Frames:
             break;
-        }
-        buffer += request.form == OutputForm::Json ? FrameJson(results, i, context)
-                                                   : FrameText(results, i, request.base);
-        buffer += '\n';
-        if (buffer.size() >= kFlushBytes) Append(buffer, file);
-        if (i % kProgressEvery == 0) progress.ShowPercent("writing", i, count);
     }
-    if (!buffer.empty()) Append(buffer, file);
-    AnalyzerHelpers::EndFile(file);
-    progress.Clear();
-    Conclude(scope);
+    return FrameText(results, frame_index, request.base);
 }
 
 std::string JsonWord(bool used, U64 word) {
     return used ? std::to_string(word) : "null";
 }
 
+// The word as the plug-in's hexadecimal text for the word width, as a JSON string.
+std::string JsonHexWord(bool used, U64 word, U32 bits) {
+    if (!used) return "null";
+    char text[128];
+    AnalyzerHelpers::GetNumberString(word, Hexadecimal, bits, text, sizeof text);
+    return "\"" + std::string(text) + "\"";
+}
+
+// One line per frame, read as the exports read them: the count again at each turn (it may
+// grow, and wait for the decode), the frames in order. The lines gathered are handed to the
+// file before a count that may wait, so that a reader on the other side sees them.
+void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
+                     const FrameContext& context, const std::function<bool()>& cancelled) {
+    host::DiagnosticsScope scope;
+    scope.SetDiscardCancelledExports(true);
+    void* file = AnalyzerHelpers::StartFile(request.target.c_str());
+    if (file == nullptr) {
+        Conclude(scope, cancelled);
+        return;
+    }
+    // The table's header depends on no frame: it goes out at once.
+    std::string buffer = request.form == OutputForm::Table ? FrameTableHeader() : std::string();
+    if (!buffer.empty()) Append(buffer, file);
+    for (U64 i = 0, count = results.GetNumFrames(); i < count; ++i) {
+        if (i % kCancelCheckEvery == 0 && cancelled()) {
+            scope.MarkExportCancelled();
+            break;
+        }
+        buffer += FrameLine(results, i, request, context);
+        buffer += '\n';
+        if (i + 1 == count || buffer.size() >= kFlushBytes) Append(buffer, file);
+        count = results.GetNumFrames();
+    }
+    if (!buffer.empty()) Append(buffer, file);
+    AnalyzerHelpers::EndFile(file);
+    Conclude(scope, cancelled);
+}
+
 }  // namespace
 
 void WriteResults(AnalyzerResults& results, const OutputRequest& request,
-                  const FrameContext& context, ProgressLine& progress) {
+                  const FrameContext& context, const std::function<bool()>& cancelled) {
     if (request.form == OutputForm::Export) {
-        WriteExport(results, request, progress);
+        WriteExport(results, request, cancelled);
     } else {
-        WriteFrameLines(results, request, context, progress);
+        WriteFrameLines(results, request, context, cancelled);
     }
 }
 
@@ -116,10 +137,13 @@ std::string FrameJson(AnalyzerResults& results, U64 frame_index, const FrameCont
     std::string json = "{\"index\":" + std::to_string(frame_index);
     json += ",\"start\":" + std::to_string(frame.start_sample);
     json += ",\"end\":" + std::to_string(frame.end_sample);
-    json += ",\"time\":\"" + std::string(time) + "\"";
+    // The time text is a JSON number as it stands: digits, a point and an optional "-".
+    json += ",\"time\":" + std::string(time);
     json += ",\"packet\":" + (packet == INVALID_RESULT_INDEX ? "null" : std::to_string(packet));
     json += ",\"mosi\":" + JsonWord(context.mosi_used, frame.data1);
     json += ",\"miso\":" + JsonWord(context.miso_used, frame.data2);
+    json += ",\"mosi_hex\":" + JsonHexWord(context.mosi_used, frame.data1, context.bits_per_word);
+    json += ",\"miso_hex\":" + JsonHexWord(context.miso_used, frame.data2, context.bits_per_word);
     json += ",\"flags\":" + std::to_string(frame.flags) + "}";
     return json;
 }

@@ -42,6 +42,7 @@ constexpr std::array<ListInfo, 5> kLists{{
     {"clock phase", "--cpha", &DialogChoice::data_valid_edge},
     {"enable polarity", "--enable-active-high", &DialogChoice::enable_active_level},
 }};
+constexpr std::size_t kWordWidthList = 1;
 
 std::string NumberText(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18) {
@@ -262,6 +263,10 @@ bool SettingsDriver::LineInUse(const std::string& label) const {
         if (line.label == label && line.is_used) return true;
     }
     return false;
+}
+
+U32 SettingsDriver::BitsPerWord() const {
+    return static_cast<U32>(mLists[kWordWidthList]->GetNumber());
 }
 
 std::string SettingsDriver::LabelOf(const Channel& channel) const {

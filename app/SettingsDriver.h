@@ -66,6 +66,8 @@ class SettingsDriver {
 
     // Whether the plug-in registered a line with this label ("MOSI", ...) as in use.
     bool LineInUse(const std::string& label) const;
+    // The word width that the controls hold, in bits.
+    U32 BitsPerWord() const;
     // The label under which the plug-in registered `channel`, or "" when it did not.
     std::string LabelOf(const Channel& channel) const;
 

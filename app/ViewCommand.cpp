@@ -11,6 +11,7 @@
 #include "app/CaptureInput.h"
 #include "app/Commands.h"
 #include "app/DecodeCommand.h"
+#include "app/DecodeRun.h"
 #include "app/Interrupt.h"
 #include "app/LineResolver.h"
 #include "app/PluginLoader.h"

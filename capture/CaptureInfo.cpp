@@ -26,8 +26,8 @@ CaptureSummary SummarizeCapture(const host::Capture& capture) {
     return summary;
 }
 
-std::string DurationText(U64 samples, U32 rate) {
-    if (rate == 0) return "unknown";
+std::string SecondsText(U64 samples, U32 rate) {
+    if (rate == 0) return "";
     U32 decimals = 0;
     U64 scale = 1;
     while (scale < rate) {
@@ -44,7 +44,12 @@ std::string DurationText(U64 samples, U32 rate) {
         text.append(decimals - std::min<size_t>(decimals, fraction.size()), '0');
         text += fraction;
     }
-    return text + " s";
+    return text;
+}
+
+std::string DurationText(U64 samples, U32 rate) {
+    if (rate == 0) return "unknown";
+    return SecondsText(samples, rate) + " s";
 }
 
 std::string FormatCaptureInfo(const CaptureSummary& summary) {

@@ -31,7 +31,9 @@ struct CaptureSummary {
 CaptureSummary SummarizeCapture(const host::Capture& capture);
 
 // samples / rate in seconds with ceil(log10(rate)) decimals, rounded half up, exact:
-// 4000 samples at 16 MHz give "0.00025000 s".
+// 4000 samples at 16 MHz give "0.00025000"; "" for a rate of 0.
+std::string SecondsText(U64 samples, U32 rate);
+// The same with its unit, "0.00025000 s", or "unknown".
 std::string DurationText(U64 samples, U32 rate);
 
 // The text above, one line each, ending in a line feed.

@@ -128,8 +128,24 @@ OpenedSource OpenSource(const std::string& path, const ReadOptions& options,
     return opened;
 }
 
-std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source) {
-    return std::make_shared<host::Capture>(source.SampleRate(), source.Lines());
+std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source,
+                                                const ReadOptions& options) {
+    auto capture = std::make_shared<host::Capture>(source.SampleRate(), source.Lines());
+    if (options.bounds) {
+        if (const std::optional<host::SampleBounds> bounds = options.bounds(*capture)) {
+            capture->SetBounds(*bounds);
+        }
+    }
+    return capture;
+}
+
+// Reads the samples into the capture, or as far as the capture's bounds keep them.
+void ReadInto(CaptureSource& source, host::Capture& capture, const ReadControl& control) {
+    try {
+        source.ReadSamples(capture, control);
+    } catch (const host::LastSampleReached&) {
+        // The capture is finished; what follows in the file is not read.
+    }
 }
 
 }  // namespace
@@ -165,8 +181,8 @@ std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOp
                                            const WarningCallback& warnings) {
     const ReadControl control(options.interrupted, options.follow);
     const OpenedSource opened = OpenSource(path, options, warnings, control);
-    auto capture = MakeEmptyCapture(*opened.source);
-    opened.source->ReadSamples(*capture, control);
+    auto capture = MakeEmptyCapture(*opened.source, options);
+    ReadInto(*opened.source, *capture, control);
     return capture;
 }
 
@@ -176,14 +192,14 @@ CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options
     OpenedSource opened = OpenSource(path, options, warnings, *mControl);
     mFormat = opened.format;
     mLive = opened.live;
-    mCapture = MakeEmptyCapture(*opened.source);
+    mCapture = MakeEmptyCapture(*opened.source, options);
     // Past its header, a live capture is ended by an interrupt, not failed.
     if (mLive) mControl->EndOnInterrupt();
     mThread = std::thread([this, source = std::move(opened.source)] {
         // Named, so that it can be told among the program's threads (top -H, a debugger).
         pthread_setname_np(pthread_self(), kReaderThreadName);
         try {
-            source->ReadSamples(*mCapture, *mControl);
+            ReadInto(*source, *mCapture, *mControl);
             if (!mCapture->Finished()) mCapture->Fail("reading was stopped");
         } catch (const ReadStopped&) {
             mCapture->Fail("reading was stopped");

@@ -74,6 +74,9 @@ struct ReadOptions {
     // instead, as EndAtCurrent does. The app passes its Ctrl-C flag. Must be safe to call
     // from any thread.
     std::function<bool()> interrupted;
+    // The samples to keep (host::Capture::SetBounds), asked of the empty capture once the
+    // header is read; none keeps all. Reading ends after the last one kept.
+    std::function<std::optional<host::SampleBounds>(const host::Capture&)> bounds;
 };
 
 // Receives one line of text per warning (without "warning: "). A stream calls it from its

@@ -263,6 +263,7 @@ PageData CollectPageData(const ViewInput& input) {
     }
     json += ",\"rate\":" + std::to_string(capture.SampleRate());
     json += ",\"trigger\":" + std::to_string(capture.TriggerSample());
+    json += ",\"first\":" + std::to_string(capture.FirstSample());
     json += ",\"samples\":" + std::to_string(capture.SampleCount());
     json += ",\"decimals\":" + std::to_string(TimeDecimals(capture.SampleRate()));
     json += ",\"base\":" + JsonString(host::DisplayBaseName(input.base));

@@ -1,5 +1,6 @@
 // Reading capture files into the line model: sigrok sessions and VCD, in samples and in
-// file bytes per second.
+// file bytes per second; and a window of a session, which keeps the transitions inside it
+// only and stops reading after it.
 #include <benchmark/benchmark.h>
 
 #include "BenchCaptures.h"
@@ -36,5 +37,30 @@ void BM_ReadVcd(benchmark::State& state) {
     Read(state, ".vcd");
 }
 BENCHMARK(BM_ReadVcd)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window runs from tenth range(0) to the end of tenth range(1) - 1 of the capture.
+void BM_ReadSigrokWindow(benchmark::State& state) {
+    constexpr U64 kSamples = 10'000'000;
+    constexpr U64 kTenth = kSamples / 10;
+    const std::string& path = bench::SpiCaptureFile(kSamples, ".sr");
+    const host::SampleBounds bounds{kTenth * static_cast<U64>(state.range(0)),
+                                    kTenth * static_cast<U64>(state.range(1)) - 1};
+    capture::ReadOptions options;
+    options.bounds = [bounds](const host::Capture&) { return std::optional(bounds); };
+    U64 edges = 0;
+    for (auto _ : state) {
+        const auto capture = capture::ReadCapture(path, options);
+        if (capture->SampleCount() != bounds.last + 1) state.SkipWithError("wrong sample count");
+        edges = bench::EdgeCount(*capture);
+    }
+    state.counters["edges_kept"] = static_cast<double>(edges);
+}
+BENCHMARK(BM_ReadSigrokWindow)
+    ->Args({0, 10})
+    ->Args({9, 10})
+    ->Args({0, 1})
+    ->Args({5, 6})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
@@ -29,5 +30,12 @@ using test_support::ScratchDir;
 using test_support::WriteFile;
 
 inline const std::string kFixtures = QUOBE_APP_FIXTURES;
+
+// The arguments `head` followed by `tail`.
+inline std::vector<std::string> Joined(std::vector<std::string> head,
+                                       const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
 
 }  // namespace apptest

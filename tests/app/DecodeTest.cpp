@@ -19,22 +19,17 @@ const std::vector<std::string> kLines{"--clock", "CLK",  "--mosi",   "MOSI",
 const std::vector<std::string> kMode0Lines{"--clock",  "CLK", "--mosi", "MOSI", "--miso", "MISO",
                                            "--enable", "CS#", "--cpol", "0",    "--cpha", "0"};
 
-std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
 TEST(AppDecodeJson, GivesEveryFieldOfTheFramesOfTheFixture) {
     const RunResult result = RunQuobe({"decode", kWorked, "--clock", "SCK", "--mosi", "MOSI",
                                        "--enable", "CS", "--bits", "2", "--json"});
     ASSERT_TRUE(Succeeds(result));
     EXPECT_EQ(result.out,
-              "{\"index\":0,\"start\":110,\"end\":140,\"time\":\"0.00000110\",\"packet\":0,"
-              "\"mosi\":2,\"miso\":null,\"flags\":0}\n"
-              "{\"index\":1,\"start\":150,\"end\":180,\"time\":\"0.00000150\",\"packet\":0,"
-              "\"mosi\":0,\"miso\":null,\"flags\":0}\n"
-              "{\"index\":2,\"start\":310,\"end\":340,\"time\":\"0.00000310\",\"packet\":1,"
-              "\"mosi\":3,\"miso\":null,\"flags\":0}\n");
+              "{\"index\":0,\"start\":110,\"end\":140,\"time\":0.00000110,\"packet\":0,"
+              "\"mosi\":2,\"miso\":null,\"mosi_hex\":\"0x2\",\"miso_hex\":null,\"flags\":0}\n"
+              "{\"index\":1,\"start\":150,\"end\":180,\"time\":0.00000150,\"packet\":0,"
+              "\"mosi\":0,\"miso\":null,\"mosi_hex\":\"0x0\",\"miso_hex\":null,\"flags\":0}\n"
+              "{\"index\":2,\"start\":310,\"end\":340,\"time\":0.00000310,\"packet\":1,"
+              "\"mosi\":3,\"miso\":null,\"mosi_hex\":\"0x3\",\"miso_hex\":null,\"flags\":0}\n");
 }
 
 TEST(AppDecodeJson, ALineNotInUseIsNullAndALineInUseANumber) {
@@ -44,17 +39,21 @@ TEST(AppDecodeJson, ALineNotInUseIsNullAndALineInUseANumber) {
     const std::vector<std::string> lines = Lines(miso_only.out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
-              "{\"index\":0,\"start\":110,\"end\":140,\"time\":\"0.00000110\",\"packet\":0,"
-              "\"mosi\":null,\"miso\":0,\"flags\":0}");
+              "{\"index\":0,\"start\":110,\"end\":140,\"time\":0.00000110,\"packet\":0,"
+              "\"mosi\":null,\"miso\":0,\"mosi_hex\":null,\"miso_hex\":\"0x0\",\"flags\":0}");
 }
 
 TEST(AppDecodeJson, RealCaptureCarriesTheWordOnMosiInEveryFrame) {
-    const RunResult result = RunQuobe(Args({"decode", kMode0, "--json"}, kMode0Lines));
+    const RunResult result = RunQuobe(Joined({"decode", kMode0, "--json"}, kMode0Lines));
     ASSERT_TRUE(Succeeds(result));
     const std::vector<std::string> lines = Lines(result.out);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
-        EXPECT_NE(line.find("\"mosi\":53,\"miso\":0,\"flags\":0}"), std::string::npos) << line;
+        EXPECT_NE(
+            line.find(
+                "\"mosi\":53,\"miso\":0,\"mosi_hex\":\"0x35\",\"miso_hex\":\"0x00\",\"flags\":0}"),
+            std::string::npos)
+            << line;
     }
 }
 
@@ -75,7 +74,7 @@ class AppDecodeFrames : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(AppDecodeFrames, ListTheTableTextOfEachFrame) {
     const ModeCase& c = GetParam();
     const RunResult result =
-        RunQuobe(Args(Args({"decode", kAllModes + c.capture, "--frames"}, kLines), c.mode));
+        RunQuobe(Joined(Joined({"decode", kAllModes + c.capture, "--frames"}, kLines), c.mode));
     ASSERT_TRUE(Succeeds(result));
     std::vector<std::string> expected;
     for (const std::string& word : c.mosi_words)
@@ -102,15 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AppDecodeBase, FramesFollowTheDisplayBase) {
     const std::vector<std::string> flags{"--clock", "SCK",    "--mosi", "MOSI",    "--enable",
                                          "CS",      "--bits", "2",      "--frames"};
-    EXPECT_EQ(RunQuobe(Args({"decode", kWorked}, flags)).out, "MOSI: 0x2\nMOSI: 0x0\nMOSI: 0x3\n");
-    EXPECT_EQ(RunQuobe(Args({"decode", kWorked, "--base", "dec"}, flags)).out,
+    EXPECT_EQ(RunQuobe(Joined({"decode", kWorked}, flags)).out,
+              "MOSI: 0x2\nMOSI: 0x0\nMOSI: 0x3\n");
+    EXPECT_EQ(RunQuobe(Joined({"decode", kWorked, "--base", "dec"}, flags)).out,
               "MOSI: 2\nMOSI: 0\nMOSI: 3\n");
-    EXPECT_EQ(RunQuobe(Args({"decode", kWorked, "--base", "bin"}, flags)).out,
+    EXPECT_EQ(RunQuobe(Joined({"decode", kWorked, "--base", "bin"}, flags)).out,
               "MOSI: 0b10\nMOSI: 0b00\nMOSI: 0b11\n");
 }
 
 TEST(AppDecodeExport, IsTheTranscriptWithBothDataLinesAndTheCsvWithOne) {
-    const RunResult both = RunQuobe(Args({"decode", kMode0}, kMode0Lines));
+    const RunResult both = RunQuobe(Joined({"decode", kMode0}, kMode0Lines));
     ASSERT_TRUE(Succeeds(both));
     EXPECT_NE(both.out.find("[0000] 0.00000956"), std::string::npos) << both.out;
 
@@ -125,15 +125,15 @@ TEST(AppDecodeExport, ToAFileIsWhatStandardOutputGets) {
     ScratchDir dir;
     const std::string target = dir.File("transcript.txt");
     WriteFile(target, "an older export\n");
-    const RunResult to_file = RunQuobe(Args({"decode", kMode0, "-o", target}, kMode0Lines));
+    const RunResult to_file = RunQuobe(Joined({"decode", kMode0, "-o", target}, kMode0Lines));
     ASSERT_TRUE(Succeeds(to_file));
     EXPECT_TRUE(to_file.out.empty());
-    EXPECT_EQ(ReadFile(target), RunQuobe(Args({"decode", kMode0, "-o", "-"}, kMode0Lines)).out);
+    EXPECT_EQ(ReadFile(target), RunQuobe(Joined({"decode", kMode0, "-o", "-"}, kMode0Lines)).out);
     EXPECT_EQ(dir.Entries(), std::set<std::string>{"transcript.txt"});
 }
 
 TEST(AppDecodeLines, IndexesAndNamesSelectTheSameLines) {
-    const RunResult by_name = RunQuobe(Args({"decode", kMode0, "--json"}, kMode0Lines));
+    const RunResult by_name = RunQuobe(Joined({"decode", kMode0, "--json"}, kMode0Lines));
     const RunResult by_index = RunQuobe({"decode", kMode0, "--json", "--clock", "4", "--mosi", "2",
                                          "--miso", "3", "--enable", "5"});
     ASSERT_TRUE(Succeeds(by_index));
@@ -145,9 +145,9 @@ TEST(AppDecodeInput, StandardInputIsReadAsTheFileIs) {
                                          "CS",      "--bits", "2",      "--json"};
     RunOptions options;
     options.input = ReadFile(kWorked);
-    const RunResult piped = RunQuobe(Args({"decode", "-"}, flags), options);
+    const RunResult piped = RunQuobe(Joined({"decode", "-"}, flags), options);
     ASSERT_TRUE(Succeeds(piped));
-    EXPECT_EQ(piped.out, RunQuobe(Args({"decode", kWorked}, flags)).out);
+    EXPECT_EQ(piped.out, RunQuobe(Joined({"decode", kWorked}, flags)).out);
 }
 
 TEST(AppDemo, PrintsTheTranscriptOfTheBundledSample) {

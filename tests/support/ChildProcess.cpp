@@ -247,9 +247,37 @@ void ChildProcess::Signal(int signal) {
     ::kill(mPid, signal);
 }
 
+std::string ChildProcess::ReadOutput(std::size_t wanted, std::chrono::milliseconds limit) {
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (read.size() < wanted && mOut >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        std::vector<pollfd> fds{{mOut, POLLIN, 0}};
+        if (mErr >= 0) fds.push_back({mErr, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) <= 0) continue;
+        for (const pollfd& p : fds) {
+            if (p.revents == 0) continue;
+            char buffer[65536];
+            const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (p.fd == mOut ? read : mErrRead).append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(p.fd);
+                (p.fd == mOut ? mOut : mErr) = -1;
+            }
+        }
+    }
+    mOutRead += read;
+    return read;
+}
+
 RunResult ChildProcess::Finish(bool close_input) {
     const IgnoredSignal no_sigpipe(SIGPIPE);
     RunResult result;
+    result.out = std::move(mOutRead);
+    result.err = std::move(mErrRead);
     std::size_t written = 0;
     const int kept_input = close_input ? -1 : mIn;
     if (!close_input) {

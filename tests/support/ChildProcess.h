@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -70,6 +71,9 @@ class ChildProcess {
     // `running` false, until it runs none; false if the process ended first.
     bool WaitUntilThreadNamed(const std::string& name, bool running = true);
     void Signal(int signal);
+    // Reads standard output, standard input staying open, until it gave `wanted` bytes or
+    // `limit` passed (or the output ended); what it read also begins Finish's `out`.
+    std::string ReadOutput(std::size_t wanted, std::chrono::milliseconds limit);
     // Closes standard input (after any input still pending), reads the output to the end
     // and waits for the process. With `close_input` false, standard input stays open
     // until the process has ended, as a writer that lives on would keep it.
@@ -85,6 +89,8 @@ class ChildProcess {
     int mOut = -1;
     int mErr = -1;
     std::string mPending;
+    std::string mOutRead;  // by ReadOutput
+    std::string mErrRead;
     bool mFinished = false;
     int mWaitStatus = 0;
     long mPeakRssKib = 0;

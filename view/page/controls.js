@@ -105,8 +105,8 @@ function bindKeys(page) {
     else if (e.key === "ArrowLeft") view.pan(-step);
     else if (e.key === "ArrowRight") view.pan(step);
     else if (e.key === "0" || e.key === "f") view.fit();
-    else if (e.key === "Home") view.start = 0;
-    else if (e.key === "End") view.start = view.total - view.width * view.spp;
+    else if (e.key === "Home") view.start = view.first;
+    else if (e.key === "End") view.start = view.first + view.total - view.width * view.spp;
     else if (inList && (e.key === "ArrowDown" || e.key === "ArrowUp")) lists.moveSelection(e.key === "ArrowDown" ? 1 : -1);
     else if (e.key === "/") $("search").focus();
     else if (e.key === "n" || e.key === "N") search.step(e.key === "n" ? 1 : -1);

@@ -32,7 +32,7 @@ class Overview {
     let idx = 0;
     let most = 1;
     for (let c = 0; c < inner; c++) {
-      const next = lowerBound(f.start, (c + 1) * spp, idx);
+      const next = lowerBound(f.start, this.view.first + (c + 1) * spp, idx);
       counts[c] = next - idx;
       for (let k = idx; k < next && k < idx + 32; k++) if (f.flags[k] & 1) errors[c] = 1;
       most = Math.max(most, counts[c]);
@@ -53,7 +53,7 @@ class Overview {
   // The sample at a pointer position over the strip.
   sampleAt(clientX) {
     const r = this.canvas.getBoundingClientRect();
-    return ((clientX - r.left - GUTTER) / (r.width - GUTTER)) * this.view.total;
+    return this.view.first + ((clientX - r.left - GUTTER) / (r.width - GUTTER)) * this.view.total;
   }
 
   draw() {
@@ -62,7 +62,7 @@ class Overview {
     ctx.drawImage(this.bars, 0, 0);
     ctx.setTransform(this.ratio, 0, 0, this.ratio, 0, 0);
     const spp = this.view.total / (this.w - GUTTER);
-    const x0 = GUTTER + this.view.start / spp;
+    const x0 = GUTTER + (this.view.start - this.view.first) / spp;
     const width = Math.max(2, (this.view.end - this.view.start) / spp);
     ctx.fillStyle = "rgba(9, 105, 218, 0.14)";
     ctx.fillRect(x0, 1, width, this.h - 2);

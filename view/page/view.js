@@ -1,4 +1,5 @@
 // The view: which part of the capture is shown, as a first sample and samples per pixel,
+// within the samples that the page holds (from meta.first, where a window begins, on),
 // and where a sample lands on the wave canvas, right of the gutter of line labels. It also
 // holds the selected frame and the sample under the pointer, which the drawing marks.
 
@@ -13,15 +14,19 @@ class View {
     this.selected = -1;
     this.hoverSample = null;
   }
+  // The first sample that the page holds, and how many it holds from there.
+  get first() {
+    return this.model.meta.first || 0;
+  }
   get total() {
-    return Math.max(1, this.model.meta.samples);
+    return Math.max(1, this.model.meta.samples - this.first);
   }
   get end() {
     return this.start + this.spp * this.width;
   }
   fit() {
     this.spp = this.total / this.width;
-    this.start = 0;
+    this.start = this.first;
   }
   clamp() {
     const minSpp = 1 / 64; // at most 64 pixels a sample
@@ -29,8 +34,8 @@ class View {
     this.spp = Math.min(Math.max(this.spp, minSpp), maxSpp);
     const span = this.spp * this.width;
     const margin = span * 0.1;
-    this.start = Math.min(Math.max(this.start, -margin), this.total - span + margin);
-    if (span > this.total) this.start = (this.total - span) / 2;
+    this.start = Math.min(Math.max(this.start, this.first - margin), this.first + this.total - span + margin);
+    if (span > this.total) this.start = this.first + (this.total - span) / 2;
   }
   zoomAt(factor, x) {
     const anchor = this.start + x * this.spp;
