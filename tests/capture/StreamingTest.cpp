@@ -3,9 +3,11 @@
 // capture and Join().
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -25,6 +27,12 @@ class PipeWriter {
   public:
     PipeWriter(const std::string& path, std::string first, std::string second)
         : mThread([this, path, first = std::move(first), second = std::move(second)] {
+              // A reader that stops early closes the FIFO: the write then fails with EPIPE
+              // instead of ending the test program with SIGPIPE.
+              sigset_t pipe_signal;
+              sigemptyset(&pipe_signal);
+              sigaddset(&pipe_signal, SIGPIPE);
+              pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
               const int fd = ::open(path.c_str(), O_WRONLY);
               Put(fd, first);
               mGo.get_future().wait();
