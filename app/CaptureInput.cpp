@@ -28,6 +28,7 @@ const std::vector<std::pair<std::string, capture::Format>> kFormats{
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 [[noreturn]] void ThrowCaptureError(const std::string& path, const capture::CaptureError& e) {
+    if (e.Kind() == capture::ErrorKind::Interrupted) throw Interrupted();
     throw AppError(e.ExitStatus(), (path == "-" ? "standard input" : path) + ": " + e.what());
 }
 
@@ -56,6 +57,10 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, b
     options.rate = flags.rate;
     options.unitsize = flags.unitsize;
     options.format = flags.format;
+    options.follow = flags.follow;
+    // Ctrl-C also ends a wait for input: the header's on this thread, the samples' after.
+    // Past the header of a live capture, the reader takes it as the capture's end.
+    options.interrupted = [] { return SignalReceived(); };
     if (mWindow.Given()) {
         options.bounds = [window = mWindow](const host::Capture& capture) {
             return WindowBounds(window, capture);
@@ -65,6 +70,9 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, b
     auto warn = [shown, show_warnings](const std::string& message) {
         if (show_warnings) PrintWarning(shown + ": " + message);
     };
+    // A live capture makes the run live before its header is read, so that no signal
+    // falls between; Ctrl-C while the header is read still aborts (the reader fails).
+    if (capture::IsLiveInput(path, options)) EndCaptureOnFirstInterrupt();
     try {
         mStream = std::make_unique<capture::CaptureStream>(path, options, warn);
     } catch (const capture::CaptureError& e) {

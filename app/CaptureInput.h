@@ -27,6 +27,8 @@ struct CaptureFlags {
     std::optional<U32> rate;
     std::optional<U32> unitsize;
     std::optional<capture::Format> format;
+    // Read a file still being written, as `tail -f` does (decode --follow).
+    bool follow = false;
     // Only the commands that decode offer a window (AddWindowFlags).
     WindowFlags window;
 };
@@ -36,8 +38,10 @@ void AddCaptureFlags(CLI::App& command, CaptureFlags& flags);
 class CaptureInput {
   public:
     // Opens the file and reads its header; an AppError for a file that cannot be read
-    // (status 1) or is malformed (status 2). Warnings go to standard error unless
-    // `show_warnings` is false.
+    // (status 1) or is malformed (status 2), Interrupted for Ctrl-C meanwhile. Warnings go
+    // to standard error unless `show_warnings` is false. A live capture (a pipe, a followed
+    // file) makes the run live: the first Ctrl-C or SIGTERM then ends the capture where it
+    // stands.
     CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings = true);
     ~CaptureInput();
     CaptureInput(const CaptureInput&) = delete;

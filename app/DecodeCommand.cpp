@@ -79,6 +79,11 @@ class DecodeCommand : public Command {
         table->excludes(frames)->excludes(json);
         for (CLI::Option* option : {output, base, frames, json, table}) option->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
+        mParser
+            ->add_flag("--follow", mRequest.capture.follow,
+                       "read a VCD or raw capture that is still being written, as tail -f "
+                       "does; Ctrl-C ends it and the output is finished")
+            ->group("Capture file");
     }
 
     int Run(const AppContext& context) override {
@@ -106,18 +111,19 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
     DecodedCapture decoded(request, context);
     ProgressLine progress;
     std::optional<DecodeFigures> figures;
-    if (!context.quiet) figures.emplace(decoded, true);
-    decoded.Decode(progress, [&] {
-        if (figures) figures->Poll(progress);
-    });
-
+    if (!context.quiet) figures.emplace(decoded, true, progress);
     const host::Capture& capture = decoded.Capture();
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
                               decoded.Driver().LineInUse("MOSI"),
                               decoded.Driver().LineInUse("MISO"), decoded.Driver().BitsPerWord()};
     OutputRequest output = request.output;
     output.show_warnings = !context.quiet;
-    WriteResults(decoded.Results(), output, frames, progress);
+    decoded.DecodeWhileWriting(
+        progress,
+        [&](AnalyzerResults& results, const std::function<bool()>& cancelled) {
+            WriteResults(results, output, frames, cancelled);
+        },
+        figures ? figures->Hooks() : DecodeHooks{});
     if (figures) {
         figures->Finish();
         figures->PrintWarnings();

@@ -1,6 +1,6 @@
 // decode: the main job. Reads a capture (streaming: the worker decodes while later parts
 // of the file are still being read), runs the analyzer over it on the host's worker
-// thread and writes the analyzer's export, or the frames.
+// thread and writes the analyzer's export, or the frames, while it decodes.
 #pragma once
 
 #include <string>

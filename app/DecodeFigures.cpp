@@ -3,47 +3,53 @@
 #include "app/Console.h"
 #include "app/DecodedCapture.h"
 #include "app/Progress.h"
-#include "host/AnalyzerResults.h"
 #include "host/Capture.h"
 #include "report/WarningLines.h"
 
 namespace app {
 
-DecodeFigures::DecodeFigures(DecodedCapture& decoded, bool warn)
-    : mDecoded(decoded), mWarn(warn), mLive(decoded.Input().IsLive()) {}
-
-void DecodeFigures::Take() {
-    if (!mStats) {
-        mStats.emplace(mDecoded.Capture(), mDecoded.Driver().Bus(),
-                       [this](report::BusEvent event, U64 sample) {
-                           if (!mWarn || !mLive) return;
-                           const host::Capture& capture = mDecoded.Capture();
-                           mFirstEvents.push_back(report::FirstEventLine(
-                               event, sample, capture.TriggerSample(), capture.SampleRate()));
-                       });
-    }
-    AnalyzerResults& results = mDecoded.Results();
-    for (const U64 committed = results.GetNumFrames(); mTaken < committed; ++mTaken) {
-        mStats->AddFrame(results.GetFrame(mTaken));
-    }
+DecodeFigures::DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& progress)
+    : mDecoded(decoded), mProgress(progress), mWarn(warn), mLive(decoded.Input().IsLive()) {
+    decoded.Input().WaitForFirstSample(progress);
+    mStats.emplace(decoded.Capture(), decoded.Driver().Bus(),
+                   [this](report::BusEvent event, U64 sample) {
+                       if (!mWarn || !mLive) return;
+                       const host::Capture& capture = mDecoded.Capture();
+                       const std::string line = report::FirstEventLine(
+                           event, sample, capture.TriggerSample(), capture.SampleRate());
+                       const std::lock_guard<std::mutex> lock(mFirstEventsMutex);
+                       mFirstEvents.push_back(line);
+                   });
 }
 
-void DecodeFigures::Poll(ProgressLine& progress) {
-    Take();
-    if (mFirstEvents.empty()) return;
-    progress.Clear();
-    for (const std::string& line : mFirstEvents) {
-        PrintWarning(mDecoded.Input().ShownName() + ": " + line);
+DecodeHooks DecodeFigures::Hooks() {
+    return DecodeHooks{this, [this] { TellFirstEvents(); }};
+}
+
+void DecodeFigures::OnMarker(const Channel&, U64, MarkerType) {}
+
+void DecodeFigures::OnFrame(U64, const Frame& frame) {
+    mStats->AddFrame(frame);
+}
+
+void DecodeFigures::OnPacket(U64, U64, U64) {
+    ++mPackets;
+}
+
+void DecodeFigures::TellFirstEvents() {
+    std::vector<std::string> lines;
+    {
+        const std::lock_guard<std::mutex> lock(mFirstEventsMutex);
+        lines.swap(mFirstEvents);
     }
-    mFirstEvents.clear();
+    if (lines.empty()) return;
+    mProgress.Clear();
+    for (const std::string& line : lines) PrintWarning(mDecoded.Input().ShownName() + ": " + line);
 }
 
 const report::BusStats& DecodeFigures::Finish() {
-    Take();
+    // The first events not told yet are in the lines that PrintWarnings gives.
     mStats->EndOfCapture();
-    // The first events of the last frames and of the capture's end are in the lines that
-    // PrintWarnings gives.
-    mFirstEvents.clear();
     return *mStats;
 }
 

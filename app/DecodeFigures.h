@@ -1,18 +1,23 @@
 // The host's figures of a decode (report/BusStats.h), gathered from the frames the analyzer
-// commits, and the warnings they give on standard error:
+// commits as it commits them, and the warnings they give on standard error:
 //   quobe-spi: warning: bus.vcd: the capture begins inside an ENABLE period, which is not
 //   decoded (16 sampling edges, up to 2 words); ENABLE stays active until 0.00000750 s
 //
-// Frames are taken while the worker runs (Poll) and after it (Finish). When the capture is
-// live (standard input, a pipe), a kind's first event is told as soon as it is seen, and
-// every kind's line with its count once the capture has ended; from a file, only the latter.
+// It observes the results (Hooks) on the worker's thread, so that it sees every frame also
+// when the results are streamed and released behind their reader. When the capture is live
+// (standard input, a pipe, a followed file), a kind's first event is told as soon as it is
+// seen (Hooks' poll, on the calling thread), and every kind's line with its count once the
+// capture has ended; from a file, only the latter.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/DecodeRun.h"
 #include "host/AnalyzerTypes.h"
+#include "host/ResultsObserver.h"
 #include "report/BusStats.h"
 
 namespace app {
@@ -20,31 +25,42 @@ namespace app {
 class DecodedCapture;
 class ProgressLine;
 
-class DecodeFigures {
+class DecodeFigures : public host::ResultsObserver {
   public:
-    // `warn`: print the warnings; else the figures are only gathered.
-    DecodeFigures(DecodedCapture& decoded, bool warn);
+    // Waits for the capture's first sample (the lines' levels there are the figures'
+    // start), so it is made before the decode begins: from then on the CLOCK and ENABLE
+    // transitions that it has yet to walk are kept for it. `warn`: print the warnings;
+    // else the figures are only gathered.
+    DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& progress);
     DecodeFigures(const DecodeFigures&) = delete;
     DecodeFigures& operator=(const DecodeFigures&) = delete;
 
-    // Takes the frames committed since the last call, and tells the first events of a live
-    // capture (clearing the progress line first).
-    void Poll(ProgressLine& progress);
-    // After the decode: the remaining frames and the end of the capture.
+    // What the decode is given: this object as the results' observer, and a poll that
+    // tells the first events of a live capture (clearing the progress line first).
+    DecodeHooks Hooks();
+
+    void OnMarker(const Channel& channel, U64 sample, MarkerType type) override;
+    void OnFrame(U64 frame_index, const Frame& frame) override;
+    void OnPacket(U64 packet_id, U64 first_frame, U64 last_frame) override;
+
+    // After the decode: the end of the capture.
     const report::BusStats& Finish();
+    // The packets the analyzer closed.
+    U64 Packets() const { return mPackets; }
     // One warning line per kind of event, with its count; after Finish.
     void PrintWarnings() const;
 
   private:
-    void Take();
+    void TellFirstEvents();
 
     DecodedCapture& mDecoded;
+    ProgressLine& mProgress;
     bool mWarn;
     bool mLive;
-    U64 mTaken = 0;
-    // First events heard from the figures and not yet told, as lines.
+    U64 mPackets = 0;
+    // First events heard on the worker's thread and not yet told, as lines.
+    std::mutex mFirstEventsMutex;
     std::vector<std::string> mFirstEvents;
-    // Made at the first frames, once the capture's first sample is read.
     std::optional<report::BusStats> mStats;
 };
 

@@ -1,15 +1,11 @@
 #include "app/DecodedCapture.h"
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/AppError.h"
 #include "app/DecodeCommand.h"
-#include "app/Interrupt.h"
 #include "app/LineResolver.h"
-#include "app/Progress.h"
 #include "app/SpiOptions.h"
 #include "host/Analyzer.h"
 #include "host/Capture.h"
@@ -18,27 +14,10 @@ namespace app {
 
 namespace {
 
-// How often the progress and the interrupt are looked at while the worker runs; short, as
-// the wait after the worker's end adds to every decode.
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
-
 std::string LineCountText(U32 count) {
     if (count == 0) return "the capture has no lines";
     return "the capture has " + std::to_string(count) + (count == 1 ? " line" : " lines") +
            " (0 to " + std::to_string(count - 1) + ")";
-}
-
-void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
-                        const host::Capture& capture) {
-    // Counted from where the capture begins, which a window moves.
-    const U64 first = capture.FirstSample();
-    const U64 done = session.Progress() > first ? session.Progress() - first : 0;
-    if (capture.Finished()) {
-        const U64 count = capture.SampleCount();
-        progress.ShowPercent("decoding", done, count > first ? count - first : 0);
-    } else {
-        progress.ShowCount("decoding", done);
-    }
 }
 
 }  // namespace
@@ -60,31 +39,13 @@ DecodedCapture::DecodedCapture(const DecodeRequest& request, const AppContext& c
     mSession.SetCapture(mInput.Capture());
 }
 
-void DecodedCapture::Decode(ProgressLine& progress, const std::function<void()>& poll) {
-    mInput.WaitForFirstSample(progress);
-    mSession.Start();
-    while (mSession.Running()) {
-        if (InterruptRequested()) {
-            mSession.RequestStop();
-            mInput.Stop();
-            break;
-        }
-        ShowDecodeProgress(progress, mSession, Capture());
-        if (poll) poll();
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    const bool reached_end = mSession.Wait();
-    progress.Clear();
-    ThrowIfInterrupted();
-    if (!reached_end) {
-        mInput.Stop();
-        mInput.Finish();
-        const std::string why = mSession.WorkerError();
-        ThrowFailure(mInput.Path() + ": " +
-                     (why.empty() ? "the analyzer stopped before the end of the capture" : why));
-    }
-    // A reading error ends the worker as the end of data would; it decides the outcome.
-    mInput.Finish();
+void DecodedCapture::Decode(ProgressLine& progress, const DecodeHooks& hooks) {
+    DecodeToEnd(mSession, mInput, progress, hooks);
+}
+
+void DecodedCapture::DecodeWhileWriting(ProgressLine& progress, const ResultsWriter& write,
+                                        const DecodeHooks& hooks) {
+    app::DecodeWhileWriting(mSession, mInput, progress, write, hooks);
 }
 
 AnalyzerResults& DecodedCapture::Results() {

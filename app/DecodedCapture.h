@@ -7,6 +7,7 @@
 
 #include "app/CaptureInput.h"
 #include "app/Commands.h"
+#include "app/DecodeRun.h"
 #include "app/PluginLoader.h"
 #include "app/SettingsDriver.h"
 #include "host/Session.h"
@@ -26,10 +27,14 @@ class DecodedCapture {
     DecodedCapture(const DecodedCapture&) = delete;
     DecodedCapture& operator=(const DecodedCapture&) = delete;
 
-    // Runs the worker to the end of the capture, showing progress and calling `poll`, when
-    // given, every millisecond or so while it runs. Throws Interrupted when the user stops
-    // it, and an AppError when reading fails or the worker ends early.
-    void Decode(ProgressLine& progress, const std::function<void()>& poll = {});
+    // Runs the worker to the end of the capture, showing progress, with the results kept
+    // whole (DecodeToEnd). Throws Interrupted when the user stops it, and an AppError when
+    // reading fails or the worker ends early.
+    void Decode(ProgressLine& progress, const DecodeHooks& hooks = {});
+    // Decodes with the results streamed to `write` as they come and the capture kept only
+    // ahead of the worker (DecodeWhileWriting); outcomes as for Decode.
+    void DecodeWhileWriting(ProgressLine& progress, const ResultsWriter& write,
+                            const DecodeHooks& hooks = {});
 
     CaptureInput& Input() { return mInput; }
     const host::Capture& Capture() const { return *mInput.Capture(); }

@@ -13,27 +13,50 @@ namespace app {
 
 namespace {
 
-// The one piece of process-wide state: a signal handler can reach nothing else.
-std::atomic<bool> gInterrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal flag must be lock-free");
+// The one piece of process-wide state, one word that a signal handler can reach: the
+// number of signals received, and in kLiveRun whether the first one only ends the capture.
+constexpr unsigned kLiveRun = 1U << 30;
+constexpr unsigned kSignalCount = kLiveRun - 1;
+std::atomic<unsigned> gSignals{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal word must be lock-free");
 
-// The first Ctrl-C asks the program to stop; a second one ends it at once.
+// The first signal asks the program to stop (or the live capture to end); a second one
+// ends it at once.
 extern "C" void OnInterrupt(int signal) {
-    if (gInterrupted.exchange(true)) EndBySignal(signal);
+    if ((gSignals.fetch_add(1) & kSignalCount) > 0) EndBySignal(signal);
+}
+
+void Catch(int signal) {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
 
 void InstallInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    Catch(SIGINT);
+}
+
+void EndCaptureOnFirstInterrupt() {
+    gSignals.fetch_or(kLiveRun);
+    // A SIGTERM that the parent left ignored stays ignored.
+    struct sigaction current {};
+    if (sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    Catch(SIGTERM);
+}
+
+bool SignalReceived() {
+    return (gSignals.load() & kSignalCount) > 0;
 }
 
 bool InterruptRequested() {
-    return gInterrupted.load();
+    const unsigned word = gSignals.load();
+    return (word & kLiveRun) == 0 && (word & kSignalCount) > 0;
 }
 
 void ThrowIfInterrupted() {

@@ -1,13 +1,26 @@
-// Ctrl-C. The signal handler only sets a flag; the program's loops look at it and stop
-// the work cleanly (the worker, the capture reader, an export in progress).
+// Ctrl-C (and, in a live run, SIGTERM). The signal handler only counts the signal; the
+// program's loops look at the count and stop the work cleanly (the worker, the capture
+// reader, an export in progress). A second signal ends the program at once, removing the
+// temporary files of outputs being written (app/FatalSignals.h).
+//
+// A capture that comes as it is made (a pipe, a followed file) is ended where it stands by
+// the first signal, and the run goes on to finish its output. The rest of the program
+// asks InterruptRequested() either way.
 #pragma once
 
 namespace app {
 
-// Catches SIGINT. A second Ctrl-C ends the program at once if the first one is not
-// answered, removing the temporary files of outputs being written (app/FatalSignals.h).
+// Catches SIGINT.
 void InstallInterruptHandler();
 
+// Makes this a live run: SIGTERM is caught as SIGINT is (unless it is ignored), and the
+// first signal only ends the capture (SignalReceived), without asking to abort.
+void EndCaptureOnFirstInterrupt();
+
+// True once a signal came: the capture being read is to end (a live run) or the run to
+// abort (any other).
+bool SignalReceived();
+// True when the run is to abort: after a signal in a run that is not live.
 bool InterruptRequested();
 
 // Throws Interrupted once the user asked to stop.

@@ -4,8 +4,6 @@
 
 #include "app/AppError.h"
 #include "app/FrameTable.h"
-#include "app/Interrupt.h"
-#include "app/Progress.h"
 #include "host/AnalyzerHelpers.h"
 #include "host/AnalyzerResults.h"
 #include "host/HostDiagnostics.h"
@@ -17,16 +15,14 @@ namespace {
 // The plug-in registers one export option; it is the first and only one.
 constexpr U32 kExportOption = 0;
 constexpr std::size_t kFlushBytes = 64 * 1024;
-constexpr U64 kProgressEvery = 4096;
+constexpr U64 kCancelCheckEvery = 4096;
 
-// Answers the export's cancel checks from the interrupt flag while an export runs.
+// Answers the export's cancel checks while an export runs.
 class ExportProgressHook {
   public:
-    ExportProgressHook(AnalyzerResults& results, ProgressLine& progress) : mResults(results) {
-        mResults.SetExportProgressHandler([&progress](U64 done, U64 total) {
-            progress.ShowPercent("exporting", done, total);
-            return InterruptRequested();
-        });
+    ExportProgressHook(AnalyzerResults& results, const std::function<bool()>& cancelled)
+        : mResults(results) {
+        mResults.SetExportProgressHandler([&cancelled](U64, U64) { return cancelled(); });
     }
     ~ExportProgressHook() { mResults.SetExportProgressHandler(nullptr); }
     ExportProgressHook(const ExportProgressHook&) = delete;
@@ -43,20 +39,20 @@ std::string ShownFileError(const std::string& error) {
 }
 
 // Ends an output: interrupted, failed, or done.
-void Conclude(const host::DiagnosticsScope& scope) {
-    if (scope.ExportCancelled() || InterruptRequested()) throw Interrupted();
+void Conclude(const host::DiagnosticsScope& scope, const std::function<bool()>& cancelled) {
+    if (scope.ExportCancelled() || cancelled()) throw Interrupted();
     if (!scope.FileErrors().empty()) ThrowFailure(ShownFileError(scope.FileErrors().front()));
 }
 
-void WriteExport(AnalyzerResults& results, const OutputRequest& request, ProgressLine& progress) {
+void WriteExport(AnalyzerResults& results, const OutputRequest& request,
+                 const std::function<bool()>& cancelled) {
     host::DiagnosticsScope scope(request.show_warnings);
     scope.SetDiscardCancelledExports(true);
     {
-        ExportProgressHook hook(results, progress);
+        ExportProgressHook hook(results, cancelled);
         results.WriteExportFile(request.target.c_str(), request.base, kExportOption);
     }
-    progress.Clear();
-    Conclude(scope);
+    Conclude(scope, cancelled);
 }
 
 void Append(std::string& buffer, void* file) {
@@ -91,41 +87,44 @@ std::string JsonHexWord(bool used, U64 word, U32 bits) {
     return "\"" + std::string(text) + "\"";
 }
 
+// One line per frame, read as the exports read them: the count again at each turn (it may
+// grow, and wait for the decode), the frames in order. The lines gathered are handed to the
+// file before a count that may wait, so that a reader on the other side sees them.
 void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
-                     const FrameContext& context, ProgressLine& progress) {
+                     const FrameContext& context, const std::function<bool()>& cancelled) {
     host::DiagnosticsScope scope(request.show_warnings);
     scope.SetDiscardCancelledExports(true);
     void* file = AnalyzerHelpers::StartFile(request.target.c_str());
     if (file == nullptr) {
-        Conclude(scope);
+        Conclude(scope, cancelled);
         return;
     }
-    const U64 count = results.GetNumFrames();
+    // The table's header depends on no frame: it goes out at once.
     std::string buffer = request.form == OutputForm::Table ? FrameTableHeader() : std::string();
-    for (U64 i = 0; i < count; ++i) {
-        if (InterruptRequested()) {
+    if (!buffer.empty()) Append(buffer, file);
+    for (U64 i = 0, count = results.GetNumFrames(); i < count; ++i) {
+        if (i % kCancelCheckEvery == 0 && cancelled()) {
             scope.MarkExportCancelled();
             break;
         }
         buffer += FrameLine(results, i, request, context);
         buffer += '\n';
-        if (buffer.size() >= kFlushBytes) Append(buffer, file);
-        if (i % kProgressEvery == 0) progress.ShowPercent("writing", i, count);
+        if (i + 1 == count || buffer.size() >= kFlushBytes) Append(buffer, file);
+        count = results.GetNumFrames();
     }
     if (!buffer.empty()) Append(buffer, file);
     AnalyzerHelpers::EndFile(file);
-    progress.Clear();
-    Conclude(scope);
+    Conclude(scope, cancelled);
 }
 
 }  // namespace
 
 void WriteResults(AnalyzerResults& results, const OutputRequest& request,
-                  const FrameContext& context, ProgressLine& progress) {
+                  const FrameContext& context, const std::function<bool()>& cancelled) {
     if (request.form == OutputForm::Export) {
-        WriteExport(results, request, progress);
+        WriteExport(results, request, cancelled);
     } else {
-        WriteFrameLines(results, request, context, progress);
+        WriteFrameLines(results, request, context, cancelled);
     }
 }
 

@@ -179,7 +179,8 @@ std::string SettingsDriver::RefusalDetail(const std::string& origin, const LineR
                 ? lines.name(line.mChannelIndex)
                 : std::string();
         if (!name.empty() && name != std::to_string(line.mChannelIndex)) where += " (" + name + ")";
-        detail += (detail.empty() ? "" : " ") + ListText(sharing, "and") +
+        if (!detail.empty()) detail += ' ';
+        detail += ListText(sharing, "and") +
                   (sharing.size() == 2 ? " are both on " : " are all on ") + where + ".";
     }
     if (!detail.empty()) return detail;

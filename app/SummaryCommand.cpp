@@ -20,6 +20,13 @@ namespace app {
 
 namespace {
 
+void ReadAndRelease(AnalyzerResults& results, const std::function<bool()>& cancelled) {
+    for (U64 i = 0; i < results.GetNumFrames(); ++i) {
+        results.GetFrame(i);
+        if ((i & 0xFFFF) == 0 && cancelled()) return;
+    }
+}
+
 class SummaryCommand : public Command {
   public:
     explicit SummaryCommand(CLI::App& program) {
@@ -37,12 +44,14 @@ class SummaryCommand : public Command {
         }
         DecodedCapture decoded(mRequest, context);
         ProgressLine progress;
-        DecodeFigures gathered(decoded, !context.quiet);
-        decoded.Decode(progress, [&] { gathered.Poll(progress); });
+        DecodeFigures gathered(decoded, !context.quiet, progress);
+        // The figures see every frame as it is committed: the results are read only to let
+        // them go, so that memory stays flat however long the capture.
+        decoded.DecodeWhileWriting(progress, ReadAndRelease, gathered.Hooks());
         const report::BusStats& stats = gathered.Finish();
         const host::Capture& capture = decoded.Capture();
         report::SummaryContext summary{decoded.Input().ShownName(), capture.SampleRate(),
-                                       capture.TriggerSample(), decoded.Results().GetNumPackets()};
+                                       capture.TriggerSample(), gathered.Packets()};
         const report::SummaryFigures figures = report::SummarizeBus(stats, summary);
         if (mJson) {
             WriteStandardOutput(report::SummaryJson(figures, summary), "the summary");

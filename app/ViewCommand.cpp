@@ -32,10 +32,8 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
     DecodedCapture decoded(request, context);
     ProgressLine progress;
     std::optional<DecodeFigures> figures;
-    if (!context.quiet) figures.emplace(decoded, true);
-    decoded.Decode(progress, [&] {
-        if (figures) figures->Poll(progress);
-    });
+    if (!context.quiet) figures.emplace(decoded, true, progress);
+    decoded.Decode(progress, figures ? figures->Hooks() : DecodeHooks{});
 
     view::ViewInput page;
     page.capture = &decoded.Capture();

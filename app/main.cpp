@@ -6,6 +6,7 @@
 // capture); Ctrl-C ends with "quobe-spi: interrupted" and 130.
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -94,6 +95,11 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The local time zone named as glibc would default it, so that it is read once: with
+    // TZ unset, every time conversion asks the system for the zone file's status again,
+    // and libzip converts the time of every entry of a session (thousands of chunks).
+    // Set before any thread starts.
+    setenv("TZ", ":/etc/localtime", 0);
     // A closed pipe (`| head`) ends the program quietly by its signal, whatever disposition
     // the parent left it.
     std::signal(SIGPIPE, SIG_DFL);

@@ -2,15 +2,26 @@
 
 namespace capture {
 
-namespace {
-
 std::vector<int> BitLines(U32 unitsize, const std::vector<BinaryLine>& lines) {
     std::vector<int> bit_lines(unitsize * 8, -1);
     for (size_t i = 0; i < lines.size(); ++i) bit_lines[lines[i].bit] = static_cast<int>(i);
     return bit_lines;
 }
 
-}  // namespace
+std::vector<host::LineInfo> LineInfos(const std::vector<BinaryLine>& lines,
+                                      const std::vector<BitState>& levels) {
+    std::vector<host::LineInfo> infos;
+    infos.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) infos.push_back({lines[i].name, levels[i]});
+    return infos;
+}
+
+void WarnPartialSample(size_t bytes, const WarningCallback& warnings) {
+    if (bytes > 0 && warnings) {
+        warnings("the last " + std::to_string(bytes) +
+                 " bytes do not make a whole sample and are ignored");
+    }
+}
 
 BinarySource::BinarySource(std::unique_ptr<ByteSource> bytes, U32 sample_rate, U32 unitsize,
                            std::vector<BinaryLine> lines, WarningCallback warnings)
@@ -30,23 +41,16 @@ bool BinarySource::ReadMore() {
 }
 
 std::vector<host::LineInfo> BinarySource::Lines() const {
-    const std::vector<BitState> levels = mScanner.InitialLevels(static_cast<U32>(mLines.size()));
-    std::vector<host::LineInfo> infos;
-    infos.reserve(mLines.size());
-    for (size_t i = 0; i < mLines.size(); ++i) infos.push_back({mLines[i].name, levels[i]});
-    return infos;
+    return LineInfos(mLines, mScanner.InitialLevels(static_cast<U32>(mLines.size())));
 }
 
-void BinarySource::ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) {
+void BinarySource::ReadSamples(host::Capture& capture, const ReadControl& control) {
     do {
         mScanner.Scan(capture);
         capture.PublishSamples(mScanner.SampleCount());
-        if (stop.load(std::memory_order_relaxed)) return;
+        if (control.Stopped()) return;
     } while (ReadMore());
-    if (mScanner.PendingBytes() > 0 && mWarnings) {
-        mWarnings("the last " + std::to_string(mScanner.PendingBytes()) +
-                  " bytes do not make a whole sample and are ignored");
-    }
+    WarnPartialSample(mScanner.PendingBytes(), mWarnings);
     capture.Finish(mScanner.SampleCount());
 }
 

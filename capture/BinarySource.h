@@ -23,6 +23,14 @@ struct BinaryLine {
     U32 bit;  // 0-based bit in the sample
 };
 
+// For a TransitionFinder: the line of each of the unitsize * 8 bits, or -1.
+std::vector<int> BitLines(U32 unitsize, const std::vector<BinaryLine>& lines);
+// The lines with their levels at sample 0.
+std::vector<host::LineInfo> LineInfos(const std::vector<BinaryLine>& lines,
+                                      const std::vector<BitState>& levels);
+// Warns of the bytes after the last whole sample, if any.
+void WarnPartialSample(size_t bytes, const WarningCallback& warnings);
+
 class BinarySource : public CaptureSource {
   public:
     // Reads the first sample at once, for the initial levels.
@@ -31,7 +39,7 @@ class BinarySource : public CaptureSource {
 
     U32 SampleRate() const override { return mSampleRate; }
     std::vector<host::LineInfo> Lines() const override;
-    void ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) override;
+    void ReadSamples(host::Capture& capture, const ReadControl& control) override;
 
   private:
     bool ReadMore();

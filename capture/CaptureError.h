@@ -8,8 +8,9 @@
 namespace capture {
 
 enum class ErrorKind {
-    Io,         // the file cannot be opened, read or written: exit status 1
-    Malformed,  // the content (or a reading option) is wrong: exit status 2
+    Io,           // the file cannot be opened, read or written: exit status 1
+    Malformed,    // the content (or a reading option) is wrong: exit status 2
+    Interrupted,  // ReadOptions::interrupted said so (the user's Ctrl-C): exit status 130
 };
 
 class CaptureError : public std::runtime_error {
@@ -18,7 +19,17 @@ class CaptureError : public std::runtime_error {
         : std::runtime_error(message), mKind(kind) {}
 
     ErrorKind Kind() const { return mKind; }
-    int ExitStatus() const { return mKind == ErrorKind::Io ? 1 : 2; }
+    int ExitStatus() const {
+        switch (mKind) {
+            case ErrorKind::Io:
+                return 1;
+            case ErrorKind::Malformed:
+                return 2;
+            case ErrorKind::Interrupted:
+                return 130;
+        }
+        return 1;
+    }
 
   private:
     ErrorKind mKind;

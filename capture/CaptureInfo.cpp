@@ -38,8 +38,11 @@ std::string SecondsText(U64 samples, U32 rate) {
     const U64 whole = static_cast<U64>(scaled / scale);
     std::string text = std::to_string(whole);
     if (decimals > 0) {
-        std::string fraction = std::to_string(static_cast<U64>(scaled % scale));
-        text += "." + std::string(decimals - fraction.size(), '0') + fraction;
+        // Appended piece by piece: the digits below scale never outnumber the decimals.
+        const std::string fraction = std::to_string(static_cast<U64>(scaled % scale));
+        text += '.';
+        text.append(decimals - std::min<size_t>(decimals, fraction.size()), '0');
+        text += fraction;
     }
     return text;
 }

@@ -1,5 +1,8 @@
 #include "capture/CaptureReader.h"
 
+#include <pthread.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -24,6 +27,32 @@ constexpr std::array<Extension, 2> kExtensions{{
 }};
 
 constexpr std::string_view kZipMagic = "PK\x03\x04";
+constexpr std::string_view kBlanks = " \t\r\n";
+// Leading white space looked through for the first word of a VCD header.
+constexpr size_t kSniffLimit = 512;
+
+// What the first bytes of an input say it is.
+enum class Content { Empty, Zip, Vcd, Other };
+
+// Reads only as far as it takes to tell (the bytes stay for the reader): past leading
+// white space to the first other byte, and four bytes for a zip archive's signature.
+Content Sniff(InputFile& file) {
+    for (size_t want = 1;;) {
+        const std::string_view head = file.Peek(want);
+        const bool ended = head.size() < want;
+        if (head.empty()) return Content::Empty;
+        if (head.starts_with(kZipMagic)) return Content::Zip;
+        if (head.size() < kZipMagic.size() && kZipMagic.starts_with(head) && !ended) {
+            want = kZipMagic.size();
+            continue;
+        }
+        const size_t first = head.find_first_not_of(kBlanks);
+        if (first != std::string_view::npos)
+            return head[first] == '$' ? Content::Vcd : Content::Other;
+        if (ended || head.size() >= kSniffLimit) return Content::Other;
+        want = head.size() + 1;
+    }
+}
 
 std::optional<Format> FormatByExtension(const std::string& path) {
     std::string lower = path;
@@ -35,32 +64,68 @@ std::optional<Format> FormatByExtension(const std::string& path) {
     return std::nullopt;
 }
 
-Format FormatByContent(const std::string& path) {
-    InputFile file(path);
-    std::array<U8, 512> head{};
-    const size_t n = file.ReadFull(head.data(), head.size());
-    const std::string_view text(reinterpret_cast<const char*>(head.data()), n);
-    if (n == 0) ThrowMalformed("the file is empty");
-    if (text.starts_with(kZipMagic)) return Format::Sigrok;
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && text[first] == '$') return Format::Vcd;
+// The format as the options and the name tell it, without reading.
+std::optional<Format> FormatByName(const std::string& path, const ReadOptions& options) {
+    if (options.format) return *options.format;
+    if (const auto by_name = FormatByExtension(path)) return *by_name;
+    if (options.rate && options.unitsize) return Format::Raw;
+    return std::nullopt;
+}
+
+// The format of an opened input: by its name, then by its first bytes. Input that is not
+// a regular file is VCD unless it says otherwise; a sigrok session there is refused.
+Format FormatOfInput(const std::string& path, const ReadOptions& options, InputFile& file) {
+    std::optional<Format> format = FormatByName(path, options);
+    if (format == Format::Raw || (format && file.IsRegular())) return *format;
+    const Content content = Sniff(file);
+    if (!file.IsRegular()) {
+        if (content == Content::Zip) ThrowSessionNotAFile();
+        if (format) return *format;
+        if (content == Content::Other) {
+            ThrowMalformed(
+                "not a VCD file (it does not begin with a $ keyword); for raw samples give "
+                "--format raw --rate HZ --unitsize N");
+        }
+        return Format::Vcd;
+    }
+    switch (content) {
+        case Content::Empty:
+            ThrowMalformed("the file is empty");
+        case Content::Zip:
+            return Format::Sigrok;
+        case Content::Vcd:
+            return Format::Vcd;
+        case Content::Other:
+            break;
+    }
     ThrowMalformed(
         "unknown capture format: name it .sr or .vcd, or give --rate and --unitsize for raw "
         "samples");
 }
 
-std::unique_ptr<CaptureSource> OpenSource(Format format, const std::string& path,
-                                          const ReadOptions& options,
-                                          const WarningCallback& warnings) {
-    switch (format) {
+struct OpenedSource {
+    Format format;
+    bool live;
+    std::unique_ptr<CaptureSource> source;
+};
+
+OpenedSource OpenSource(const std::string& path, const ReadOptions& options,
+                        const WarningCallback& warnings, const ReadControl& control) {
+    auto file = std::make_unique<InputFile>(path, &control);
+    OpenedSource opened{FormatOfInput(path, options, *file), file->Live() || options.follow,
+                        nullptr};
+    switch (opened.format) {
         case Format::Sigrok:
-            return OpenSigrok(path, options, warnings);
+            opened.source = OpenSigrok(std::move(file), options, warnings);
+            break;
         case Format::Vcd:
-            return OpenVcd(path, options, warnings);
+            opened.source = OpenVcd(std::move(file), options, warnings);
+            break;
         case Format::Raw:
-            return OpenRaw(path, options, warnings);
+            opened.source = OpenRaw(std::move(file), options, warnings);
+            break;
     }
-    ThrowMalformed("unknown capture format");
+    return opened;
 }
 
 std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source,
@@ -75,9 +140,9 @@ std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source,
 }
 
 // Reads the samples into the capture, or as far as the capture's bounds keep them.
-void ReadInto(CaptureSource& source, host::Capture& capture, const std::atomic<bool>& stop) {
+void ReadInto(CaptureSource& source, host::Capture& capture, const ReadControl& control) {
     try {
-        source.ReadSamples(capture, stop);
+        source.ReadSamples(capture, control);
     } catch (const host::LastSampleReached&) {
         // The capture is finished; what follows in the file is not read.
     }
@@ -98,32 +163,46 @@ const char* FormatName(Format format) {
 }
 
 Format ChooseFormat(const std::string& path, const ReadOptions& options) {
-    if (options.format) return *options.format;
-    if (const auto by_name = FormatByExtension(path)) return *by_name;
-    if (options.rate && options.unitsize) return Format::Raw;
-    if (path == "-") return Format::Vcd;
-    return FormatByContent(path);
+    if (const auto by_name = FormatByName(path, options)) return *by_name;
+    struct stat st {};
+    if (path == "-" ||
+        (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        return Format::Vcd;
+    }
+    InputFile file(path);
+    return FormatOfInput(path, options, file);
+}
+
+bool IsLiveInput(const std::string& path, const ReadOptions& options) {
+    return options.follow || IsLivePath(path);
 }
 
 std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOptions& options,
                                            const WarningCallback& warnings) {
-    const std::unique_ptr<CaptureSource> source =
-        OpenSource(ChooseFormat(path, options), path, options, warnings);
-    auto capture = MakeEmptyCapture(*source, options);
-    const std::atomic<bool> never{false};
-    ReadInto(*source, *capture, never);
+    const ReadControl control(options.interrupted, options.follow);
+    const OpenedSource opened = OpenSource(path, options, warnings, control);
+    auto capture = MakeEmptyCapture(*opened.source, options);
+    ReadInto(*opened.source, *capture, control);
     return capture;
 }
 
 CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options,
                              WarningCallback warnings)
-    : mFormat(ChooseFormat(path, options)) {
-    std::unique_ptr<CaptureSource> source = OpenSource(mFormat, path, options, warnings);
-    mCapture = MakeEmptyCapture(*source, options);
-    mThread = std::thread([this, source = std::move(source)] {
+    : mControl(std::make_unique<ReadControl>(options.interrupted, options.follow)) {
+    OpenedSource opened = OpenSource(path, options, warnings, *mControl);
+    mFormat = opened.format;
+    mLive = opened.live;
+    mCapture = MakeEmptyCapture(*opened.source, options);
+    // Past its header, a live capture is ended by an interrupt, not failed.
+    if (mLive) mControl->EndOnInterrupt();
+    mThread = std::thread([this, source = std::move(opened.source)] {
+        // Named, so that it can be told among the program's threads (top -H, a debugger).
+        pthread_setname_np(pthread_self(), kReaderThreadName);
         try {
-            ReadInto(*source, *mCapture, mStop);
+            ReadInto(*source, *mCapture, *mControl);
             if (!mCapture->Finished()) mCapture->Fail("reading was stopped");
+        } catch (const ReadStopped&) {
+            mCapture->Fail("reading was stopped");
         } catch (const CaptureError& e) {
             mError = std::current_exception();
             mCapture->Fail(e.what());
@@ -153,7 +232,11 @@ void CaptureStream::Join() {
 }
 
 void CaptureStream::Stop() {
-    mStop.store(true, std::memory_order_relaxed);
+    mControl->Stop();
+}
+
+void CaptureStream::EndAtCurrent() {
+    mControl->End();
 }
 
 }  // namespace capture

@@ -2,12 +2,13 @@
 // rest of its samples still to come.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/CaptureReader.h"
+#include "capture/InputFile.h"
+#include "capture/ReadControl.h"
 #include "host/Capture.h"
 
 namespace capture {
@@ -21,16 +22,19 @@ class CaptureSource {
     virtual std::vector<host::LineInfo> Lines() const = 0;
 
     // Reads the remaining samples into `capture` (made from SampleRate() and Lines()),
-    // publishing after each chunk, and finishes it. Returns early, leaving the capture
-    // unfinished, once `stop` is set. Throws CaptureError.
-    virtual void ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) = 0;
+    // publishing after each chunk, and finishes it, also when the control asks to end
+    // (with the samples read so far). Returns early, leaving the capture unfinished, or
+    // throws ReadStopped, once the control asks to stop. Throws CaptureError.
+    virtual void ReadSamples(host::Capture& capture, const ReadControl& control) = 0;
 };
 
-std::unique_ptr<CaptureSource> OpenSigrok(const std::string& path, const ReadOptions& options,
+// Each takes the opened file; `control` outlives the source.
+std::unique_ptr<CaptureSource> OpenSigrok(std::unique_ptr<InputFile> file,
+                                          const ReadOptions& options,
                                           const WarningCallback& warnings);
-std::unique_ptr<CaptureSource> OpenVcd(const std::string& path, const ReadOptions& options,
+std::unique_ptr<CaptureSource> OpenVcd(std::unique_ptr<InputFile> file, const ReadOptions& options,
                                        const WarningCallback& warnings);
-std::unique_ptr<CaptureSource> OpenRaw(const std::string& path, const ReadOptions& options,
+std::unique_ptr<CaptureSource> OpenRaw(std::unique_ptr<InputFile> file, const ReadOptions& options,
                                        const WarningCallback& warnings);
 
 }  // namespace capture

@@ -1,33 +1,71 @@
 // A capture file opened for reading, or the standard input for "-". Failures to open or
 // read are CaptureError(Io) with the system's reason.
+//
+// Input that arrives as it comes (a pipe, a FIFO, a terminal) is waited for in short
+// polls, so that a ReadControl can stop, end or interrupt the wait; a FIFO is opened
+// without waiting for its writer. The first bytes can be looked at before they are read
+// (Peek), so that the format is told from bytes that are then used, never by reading
+// and opening again.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "host/AnalyzerTypes.h"
 
 namespace capture {
 
+class ReadControl;
+
+// True when the input at `path` ("-": standard input) arrives as it comes: a pipe, FIFO,
+// terminal or socket, as InputFile::Live() would tell once it is open.
+bool IsLivePath(const std::string& path);
+
+// The error for a sigrok session given as anything but a regular file.
+[[noreturn]] void ThrowSessionNotAFile();
+
 class InputFile {
   public:
-    explicit InputFile(const std::string& path);
+    // Without a control, reads wait as long as the input does.
+    explicit InputFile(const std::string& path, const ReadControl* control = nullptr);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Reads up to `size` bytes; 0 only at the end of the file.
+    // Reads up to `size` bytes; 0 only at the end of the input, or once the control asks
+    // to end (Ended()) and what had arrived by then is read: the bytes ready on a pipe, a
+    // followed file up to its end. Following a regular file, its end is waited past.
     size_t Read(U8* data, size_t size);
-    // Reads until `size` bytes are read or the file ends.
-    size_t ReadFull(U8* data, size_t size);
+    // The first bytes of the input, at least `size` unless it ends first; they are still
+    // given by Read.
+    std::string_view Peek(size_t size);
+
+    bool IsRegular() const { return mRegular; }
+    // Input that arrives as it comes: a pipe, FIFO, terminal or socket.
+    bool Live() const { return mLive; }
+    // True once Read ended because the control asked to end.
+    bool Ended() const { return mEnded; }
 
     // Hands the descriptor, at the start of the file, to a reader that seeks (a zip
-    // archive); this object no longer owns it. Throws when the input cannot seek.
+    // archive); this object no longer owns it. Throws when the input is not a regular file.
     int ReleaseSeekable();
 
   private:
+    size_t ReadSome(U8* data, size_t size);
+    // Waits until a live input has bytes or has ended: true then; false when the control
+    // asks to end or stop meanwhile, or when `ending` and nothing is ready now.
+    bool WaitForInput(bool ending);
+    size_t EndHere();
+
+    const ReadControl* mControl;
     int mFd = -1;
     bool mOwned = true;
+    bool mRegular = false;
+    bool mLive = false;
+    bool mEnded = false;
+    std::string mAhead;  // bytes peeked and not yet read
+    size_t mAheadAt = 0;
 };
 
 }  // namespace capture

@@ -12,23 +12,23 @@ namespace {
 
 class FileBytes : public ByteSource {
   public:
-    explicit FileBytes(const std::string& path) : mFile(path) {}
-    size_t Read(U8* data, size_t size) override { return mFile.Read(data, size); }
+    explicit FileBytes(std::unique_ptr<InputFile> file) : mFile(std::move(file)) {}
+    size_t Read(U8* data, size_t size) override { return mFile->Read(data, size); }
 
   private:
-    InputFile mFile;
+    std::unique_ptr<InputFile> mFile;
 };
 
 }  // namespace
 
-std::unique_ptr<CaptureSource> OpenRaw(const std::string& path, const ReadOptions& options,
+std::unique_ptr<CaptureSource> OpenRaw(std::unique_ptr<InputFile> file, const ReadOptions& options,
                                        const WarningCallback& warnings) {
     if (!options.rate || !options.unitsize) {
         ThrowMalformed("raw samples need a sample rate and a unitsize (--rate, --unitsize)");
     }
     CheckSampleRate(*options.rate);
     CheckUnitsize(*options.unitsize);
-    auto bytes = std::make_unique<FileBytes>(path);
+    auto bytes = std::make_unique<FileBytes>(std::move(file));
     std::vector<BinaryLine> lines;
     for (U32 bit = 0; bit < *options.unitsize * 8; ++bit)
         lines.push_back({std::to_string(bit), bit});

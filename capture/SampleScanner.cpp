@@ -1,128 +1,20 @@
 #include "capture/SampleScanner.h"
 
-#include <bit>
 #include <cstring>
-#include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace capture {
 
-static_assert(std::endian::native == std::endian::little,
-              "samples are loaded as little-endian words");
-
-namespace {
-
-U64 Load64(const U8* p) {
-    U64 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// One byte per sample: 64 samples at a time, each line's levels gathered into a 64-bit
-// word (SSE2 takes bit b of 16 bytes at once) and compared with themselves one sample
-// earlier. Blocks in which no line changes are passed after one comparison. Returns how
-// many bytes it scanned (a multiple of 64); data[-1] is the sample before data[0].
-size_t ScanSingleBytes(const U8* data, size_t bytes, U64 base, const std::vector<int>& bit_lines,
-                       U8 line_mask, host::Capture& capture) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    struct LineBit {
-        U32 line;
-        int bit;
-        __m128i shift;  // moves the line's bit to the top of each byte
-    };
-    LineBit lines[8];
-    int line_count = 0;
-    for (int b = 0; b < 8; ++b) {
-        if (bit_lines[b] >= 0) {
-            lines[line_count++] = {static_cast<U32>(bit_lines[b]), b, _mm_cvtsi32_si128(7 - b)};
-        }
-    }
-    const __m128i mask = _mm_set1_epi8(static_cast<char>(line_mask));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 64 <= bytes; i += 64) {
-        const U8* p = data + i;
-        __m128i v[4];
-        __m128i changed = zero;
-        for (int k = 0; k < 4; ++k) {
-            v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            const __m128i before =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k - 1));
-            changed = _mm_or_si128(changed, _mm_and_si128(_mm_xor_si128(v[k], before), mask));
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(changed, zero)) == 0xFFFF) continue;
-        for (int l = 0; l < line_count; ++l) {
-            U64 levels = 0;
-            for (int k = 0; k < 4; ++k) {
-                const U32 bits =
-                    static_cast<U32>(_mm_movemask_epi8(_mm_sll_epi16(v[k], lines[l].shift)));
-                levels |= U64{bits} << (16 * k);
-            }
-            U64 edges = levels ^ ((levels << 1) | ((p[-1] >> lines[l].bit) & 1u));
-            while (edges != 0) {
-                capture.AddTransition(lines[l].line,
-                                      base + i + static_cast<U64>(std::countr_zero(edges)));
-                edges &= edges - 1;
-            }
-        }
-    }
-#else
-    (void)data;
-    (void)bytes;
-    (void)base;
-    (void)bit_lines;
-    (void)line_mask;
-    (void)capture;
-#endif
-    return i;
-}
-
-}  // namespace
-
 SampleScanner::SampleScanner(U32 unitsize, std::vector<int> bit_lines, size_t chunk_bytes)
-    : mUnitsize(unitsize), mBitLines(std::move(bit_lines)) {
-    for (size_t b = 0; b < mBitLines.size() && b < 64; ++b) {
-        if (mBitLines[b] >= 0) mLineMask |= U64{1} << b;
-    }
-    for (U32 phase = 0; phase < mUnitsize; ++phase) {
-        for (U32 t = 0; t < 8; ++t) {
-            const U64 byte = (mLineMask >> (8 * ((phase + t) % mUnitsize))) & 0xFF;
-            mMaskWord[phase] |= byte << (8 * t);
-        }
-    }
+    : mFinder(unitsize, std::move(bit_lines)), mUnitsize(unitsize) {
     // Whole samples only, so that a chunk read never splits more than one.
     mCapacity = chunk_bytes < mUnitsize ? mUnitsize : chunk_bytes;
     mBuffer.resize(mUnitsize + mCapacity);
     mData = mBuffer.data() + mUnitsize;
 }
 
-U64 SampleScanner::Load(const U8* sample) const {
-    U64 v = 0;
-    std::memcpy(&v, sample, mUnitsize);
-    return v;
-}
-
 std::vector<BitState> SampleScanner::InitialLevels(U32 line_count) const {
-    std::vector<BitState> levels(line_count, BIT_LOW);
-    if (!HasWholeSample()) return levels;
-    const U64 first = mStarted ? mFirst : Load(mData);
-    for (size_t b = 0; b < mBitLines.size(); ++b) {
-        if (mBitLines[b] >= 0 && ((first >> b) & 1)) levels[mBitLines[b]] = BIT_HIGH;
-    }
-    return levels;
-}
-
-void SampleScanner::Emit(size_t sample, host::Capture& capture) const {
-    const U8* at = mData + sample * mUnitsize;
-    U64 changed = (Load(at) ^ Load(at - mUnitsize)) & mLineMask;
-    while (changed != 0) {
-        const int bit = std::countr_zero(changed);
-        capture.AddTransition(static_cast<U32>(mBitLines[bit]), mBase + sample);
-        changed &= changed - 1;
-    }
+    if (!HasWholeSample()) return std::vector<BitState>(line_count, BIT_LOW);
+    return mFinder.Levels(mStarted ? mFirst : mFinder.Load(mData), line_count);
 }
 
 void SampleScanner::Scan(host::Capture& capture) {
@@ -130,47 +22,12 @@ void SampleScanner::Scan(host::Capture& capture) {
         if (mFill < mUnitsize) return;
         // Sample 0 is compared with itself: it holds the initial levels, no transition.
         std::memcpy(mBuffer.data(), mData, mUnitsize);
-        mFirst = Load(mData);
+        mFirst = mFinder.Load(mData);
         mStarted = true;
     }
     const size_t samples = mFill / mUnitsize;
     const size_t bytes = samples * mUnitsize;
-    size_t i = 0;
-    if (mUnitsize == 1) {
-        i = ScanSingleBytes(mData, bytes, mBase, mBitLines, static_cast<U8>(mLineMask), capture);
-    }
-    if (8 % mUnitsize == 0) {
-        // Whole samples in each word: every changed bit of a word is a transition.
-        const unsigned sample_shift = static_cast<unsigned>(std::countr_zero(mUnitsize)) + 3;
-        const U64 bit_mask = (U64{8} << std::countr_zero(mUnitsize)) - 1;
-        for (; i + 8 <= bytes; i += 8) {
-            U64 x = (Load64(mData + i) ^ Load64(mData + i - mUnitsize)) & mMaskWord[0];
-            const U64 first = mBase + i / mUnitsize;
-            while (x != 0) {
-                const unsigned p = static_cast<unsigned>(std::countr_zero(x));
-                capture.AddTransition(static_cast<U32>(mBitLines[p & bit_mask]),
-                                      first + (p >> sample_shift));
-                x &= x - 1;
-            }
-        }
-    }
-    while (i + 8 <= bytes) {
-        U64 x = Load64(mData + i) ^ Load64(mData + i - mUnitsize);
-        if (x == 0) {
-            i += 8;
-            continue;
-        }
-        x &= mMaskWord[i % mUnitsize];
-        if (x == 0) {
-            i += 8;
-            continue;
-        }
-        const size_t sample = (i + std::countr_zero(x) / 8) / mUnitsize;
-        Emit(sample, capture);
-        i = (sample + 1) * mUnitsize;
-    }
-    for (size_t sample = i / mUnitsize; sample < samples; ++sample) Emit(sample, capture);
-
+    mFinder.Scan(mData, samples, mBase, capture);
     if (samples > 0) {
         std::memcpy(mBuffer.data(), mData + bytes - mUnitsize, mUnitsize);
         std::memmove(mData, mData + bytes, mFill - bytes);

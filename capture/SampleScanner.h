@@ -1,16 +1,12 @@
-// Finds the transitions in a stream of binary samples: `unitsize` bytes per sample,
-// little-endian, where bit b belongs to a line or to none.
-//
-// The stream is compared with itself shifted by one sample, eight bytes at a time, so
-// runs of identical samples (most of a capture) go by at memory speed; only a sample
-// that differs in a line's bit is looked at on its own. The bytes are read straight into
-// the scanner's buffer (FreeSpace/Commit), and a sample split between two reads is kept
-// for the next one.
+// Finds the transitions in a stream of binary samples (TransitionFinder over a buffer of
+// its own): the bytes are read straight into the scanner's buffer (FreeSpace/Commit), and
+// a sample split between two reads is kept for the next one.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include "capture/TransitionFinder.h"
 #include "host/AnalyzerTypes.h"
 #include "host/Capture.h"
 
@@ -40,13 +36,8 @@ class SampleScanner {
     size_t PendingBytes() const { return mFill; }
 
   private:
-    void Emit(size_t sample, host::Capture& capture) const;
-    U64 Load(const U8* sample) const;
-
+    TransitionFinder mFinder;
     U32 mUnitsize;
-    std::vector<int> mBitLines;
-    U64 mLineMask = 0;
-    U64 mMaskWord[8] = {};  // mLineMask's bytes repeated, for each byte phase in a sample
     std::vector<U8> mBuffer;
     U8* mData;  // after one sample's room for the previous sample
     size_t mCapacity;

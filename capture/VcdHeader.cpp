@@ -5,6 +5,7 @@
 #include <map>
 
 #include "capture/CaptureError.h"
+#include "capture/VcdScopes.h"
 
 namespace capture {
 
@@ -33,9 +34,8 @@ std::string At(U64 line) {
 }
 
 struct Variable {
-    std::string code;
     std::string reference;
-    std::string scope;  // "top.sub", or empty at the top
+    U32 scope;  // in VcdScopes, or VcdScopes::kTop
 };
 
 class HeaderReader {
@@ -49,8 +49,6 @@ class HeaderReader {
     // The words up to the next $end, which must come.
     std::vector<std::string> UntilEnd(std::string_view keyword);
     void Declare(const std::vector<std::string>& words, U64 line);
-    // Takes the rate from "sample rate N Hz"; any other comment is only text.
-    void ReadRateComment(const std::vector<std::string>& words);
     void Warn(const std::string& text) const {
         if (mWarnings) mWarnings(text);
     }
@@ -58,19 +56,9 @@ class HeaderReader {
     VcdTokenizer& mTokens;
     const WarningCallback& mWarnings;
     VcdHeader mHeader;
-    std::vector<std::string> mScopes;
+    VcdScopes mScopes;
     std::vector<Variable> mVariables;
 };
-
-void HeaderReader::ReadRateComment(const std::vector<std::string>& words) {
-    if (words.size() != 4 || words[0] != "sample" || words[1] != "rate" || words[3] != "Hz") return;
-    U32 rate = 0;
-    const std::string& digits = words[2];
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), rate);
-    if (ec == std::errc() && ptr == digits.data() + digits.size() && rate > 0) {
-        mHeader.comment_rate = rate;
-    }
-}
 
 std::vector<std::string> HeaderReader::UntilEnd(std::string_view keyword) {
     const U64 line = mTokens.Line();
@@ -102,20 +90,20 @@ void HeaderReader::Declare(const std::vector<std::string>& words, U64 line) {
     }
     std::string reference = words[3];
     for (size_t i = 4; i < words.size(); ++i) reference += words[i];  // a bit select: "[3]"
-    std::string scope;
-    for (const std::string& s : mScopes) scope += (scope.empty() ? "" : ".") + s;
-    const std::string full = scope.empty() ? reference : scope + "." + reference;
+    const U32 scope = mScopes.Current();
 
     const U32 code = CodeIndex(mHeader, words[2]);
     bool logic = true;
     for (std::string_view t : kNonLogicTypes) logic = logic && type != t;
     if (!logic) {
-        Warn(type + " variable " + full + " is not a logic line; skipped");
+        Warn(type + " variable " + mScopes.ScopedName(scope, reference) +
+             " is not a logic line; skipped");
     } else if (width != 1) {
-        Warn("vector wire " + full + " (" + words[1] + " bits) is not supported; skipped");
+        Warn("vector wire " + mScopes.ScopedName(scope, reference) + " (" + words[1] +
+             " bits) is not supported; skipped");
     } else {
         mHeader.codes[code].lines.push_back(static_cast<U32>(mVariables.size()));
-        mVariables.push_back({words[2], reference, scope});
+        mVariables.push_back({std::move(reference), scope});
     }
 }
 
@@ -134,15 +122,15 @@ VcdHeader HeaderReader::Read() {
             mHeader.timescale = ParseTimescale(text);
         } else if (word == "$scope") {
             const std::vector<std::string> words = UntilEnd("$scope");
-            mScopes.push_back(words.empty() ? std::string() : words.back());
+            mScopes.Open(words.empty() ? std::string() : words.back());
         } else if (word == "$upscope") {
             UntilEnd("$upscope");
-            if (mScopes.empty()) ThrowMalformed("$upscope" + At(line) + " closes no $scope");
-            mScopes.pop_back();
+            if (!mScopes.Close()) ThrowMalformed("$upscope" + At(line) + " closes no $scope");
         } else if (word == "$var") {
             Declare(UntilEnd("$var"), line);
         } else if (word == "$comment") {
-            ReadRateComment(UntilEnd("$comment"));
+            // A comment may name the sample rate; any other is only text.
+            if (auto named = RateNamedInComment(UntilEnd("$comment"))) mHeader.named_rate = named;
         } else if (word.front() == '$') {
             UntilEnd(word);  // $date, $version and others carry only text
         } else {
@@ -152,11 +140,12 @@ VcdHeader HeaderReader::Read() {
     }
     if (mVariables.empty()) ThrowMalformed("the VCD file declares no scalar wires");
 
-    std::map<std::string, U32> uses;
+    std::map<std::string_view, U32> uses;
     for (const Variable& v : mVariables) ++uses[v.reference];
     for (const Variable& v : mVariables) {
-        const bool shared = uses[v.reference] > 1 && !v.scope.empty();
-        mHeader.line_names.push_back(shared ? v.scope + "." + v.reference : v.reference);
+        const bool shared = uses[v.reference] > 1 && v.scope != VcdScopes::kTop;
+        mHeader.line_names.push_back(shared ? mScopes.ScopedName(v.scope, v.reference)
+                                            : v.reference);
     }
     return std::move(mHeader);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capture/CaptureReader.h"
+#include "capture/VcdRateComment.h"
 #include "capture/VcdTokenizer.h"
 
 namespace capture {
@@ -33,9 +34,9 @@ std::string TimescaleText(const Timescale& timescale);
 
 struct VcdHeader {
     std::optional<Timescale> timescale;
-    // The rate named by a "$comment sample rate N Hz $end", as our writer leaves it for
-    // timescales that are not a whole number of samples per second.
-    std::optional<U32> comment_rate;
+    // The rate that a $comment names (VcdRateComment.h): our writer's, for timescales that
+    // are not a whole number of samples per second, or a capture tool's.
+    std::optional<NamedRate> named_rate;
     std::vector<std::string> line_names;
     // Identifier code -> the lines it drives (one, or more for aliased variables); codes of
     // skipped variables map to no line.

@@ -96,13 +96,15 @@ struct SampleClock {
 
 class VcdSource : public CaptureSource {
   public:
-    VcdSource(const std::string& path, const ReadOptions& options, const WarningCallback& warnings)
-        : mTokens(path), mWarnings(warnings) {
+    VcdSource(std::unique_ptr<InputFile> file, const ReadOptions& options,
+              const WarningCallback& warnings)
+        : mTokens(std::move(file)), mWarnings(warnings) {
         if (options.unitsize && mWarnings) mWarnings("the unitsize option is ignored for VCD");
         mHeader = ReadVcdHeader(mTokens, mWarnings);
-        // A rate given by the user wins; else the rate our own writer noted in a comment.
-        mClock = SampleClock::Make(mHeader.timescale,
-                                   options.rate ? options.rate : mHeader.comment_rate);
+        // A rate given by the user wins; else the rate that a comment names.
+        std::optional<U32> rate = options.rate;
+        if (!rate && mHeader.named_rate) rate = mHeader.named_rate->rate;
+        mClock = SampleClock::Make(mHeader.timescale, rate);
         for (const auto& [code, index] : mHeader.code_index) {
             if (code.size() == 1) {
                 mSingleCode[static_cast<unsigned char>(code[0])] = static_cast<int>(index);
@@ -131,19 +133,25 @@ class VcdSource : public CaptureSource {
         return lines;
     }
 
-    void ReadSamples(host::Capture& capture, const std::atomic<bool>& stop) override {
+    void ReadSamples(host::Capture& capture, const ReadControl& control) override {
         mTokens.SetBeforeRead([this, &capture] { capture.PublishSamples(mSample); });
-        const bool finished = Run(&capture, &stop);
+        const bool finished = Run(&capture, &control);
         mTokens.SetBeforeRead({});
         if (!finished) return;
+        // A bare final timestamp from a writer that puts it at the capture's end is the
+        // sample after the last one.
+        const bool final_time_is_end = mHeader.named_rate &&
+                                       mHeader.named_rate->final_time_is_end &&
+                                       mDirtyLines.empty() && mSample > 0;
         Flush(&capture);
-        capture.Finish(mAnyTime ? mSample + 1 : 1);
+        capture.Finish(!mAnyTime ? 1 : final_time_is_end ? mSample : mSample + 1);
     }
 
   private:
-    // Reads changes until the end (true), until `stop` (false), or, without a capture,
-    // until the first time after sample 0 (levels at sample 0 are then known).
-    bool Run(host::Capture* capture, const std::atomic<bool>* stop);
+    // Reads changes until the end (true), until the control asks to stop (false), or,
+    // without a capture, until the first time after sample 0 (levels at sample 0 are then
+    // known). Reading asked to end ends as at the end of the file, where it stands.
+    bool Run(host::Capture* capture, const ReadControl* control);
     U64 SampleOfTime(std::string_view word);
     void SkipToEnd(std::string_view keyword);
     void Change(std::string_view code, char value);
@@ -257,12 +265,9 @@ U64 VcdSource::SampleOfTime(std::string_view word) {
     return mClock.SampleOf(time, line);
 }
 
-bool VcdSource::Run(host::Capture* capture, const std::atomic<bool>* stop) {
+bool VcdSource::Run(host::Capture* capture, const ReadControl* control) {
     for (;;) {
-        if (capture != nullptr && mTokens.TakeChunkRead() &&
-            stop->load(std::memory_order_relaxed)) {
-            return false;
-        }
+        if (control != nullptr && mTokens.TakeChunkRead() && control->Stopped()) return false;
         const std::string_view word = mTokens.Next();
         if (word.empty()) return true;
         const char first = word.front();
@@ -279,6 +284,7 @@ bool VcdSource::Run(host::Capture* capture, const std::atomic<bool>* stop) {
             const bool is_real = first == 'r' || first == 'R';
             const U64 line = mTokens.Line();
             const std::string_view code = mTokens.Next();
+            if (code.empty() && mTokens.Ended()) return true;
             if (code.empty()) ThrowMalformed("the value" + At(line) + " has no identifier code");
             const VcdHeader::Code* target = FindCode(code);
             if (target != nullptr && (target->lines.empty() || is_real)) continue;
@@ -302,6 +308,7 @@ void VcdSource::SkipToEnd(std::string_view keyword) {
     const U64 line = mTokens.Line();
     for (;;) {
         const std::string_view word = mTokens.Next();
+        if (word.empty() && mTokens.Ended()) return;
         if (word.empty()) ThrowMalformed(name + At(line) + " has no $end");
         if (word == "$end") return;
     }
@@ -309,9 +316,9 @@ void VcdSource::SkipToEnd(std::string_view keyword) {
 
 }  // namespace
 
-std::unique_ptr<CaptureSource> OpenVcd(const std::string& path, const ReadOptions& options,
+std::unique_ptr<CaptureSource> OpenVcd(std::unique_ptr<InputFile> file, const ReadOptions& options,
                                        const WarningCallback& warnings) {
-    return std::make_unique<VcdSource>(path, options, warnings);
+    return std::make_unique<VcdSource>(std::move(file), options, warnings);
 }
 
 }  // namespace capture

@@ -14,8 +14,8 @@ bool IsSpace(char c) {
 
 }  // namespace
 
-VcdTokenizer::VcdTokenizer(const std::string& path, size_t chunk_bytes)
-    : mFile(path), mBuffer(chunk_bytes) {}
+VcdTokenizer::VcdTokenizer(std::unique_ptr<InputFile> file, size_t chunk_bytes)
+    : mFile(std::move(file)), mBuffer(chunk_bytes) {}
 
 bool VcdTokenizer::ReadMore(size_t keep) {
     const size_t kept = mEnd - keep;
@@ -24,7 +24,7 @@ bool VcdTokenizer::ReadMore(size_t keep) {
     mEnd = kept;
     if (mBeforeRead) mBeforeRead();
     const size_t n =
-        mFile.Read(reinterpret_cast<U8*>(mBuffer.data() + kept), mBuffer.size() - kept);
+        mFile->Read(reinterpret_cast<U8*>(mBuffer.data() + kept), mBuffer.size() - kept);
     mEnd += n;
     mChunkRead = true;
     if (n == 0) mEof = true;
@@ -44,7 +44,11 @@ std::string_view VcdTokenizer::Next() {
     mTokenLine = mLine;
     for (;;) {
         while (mPos < mEnd && !IsSpace(mBuffer[mPos])) ++mPos;
-        if (mPos < mEnd || mEof) break;
+        if (mPos < mEnd) break;
+        if (mEof) {
+            if (mFile->Ended()) return {};  // perhaps cut short
+            break;
+        }
         if (start == 0 && mEnd == mBuffer.size()) {
             ThrowMalformed("the word at line " + std::to_string(mTokenLine) + " is longer than " +
                            std::to_string(mBuffer.size()) + " bytes");

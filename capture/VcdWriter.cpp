@@ -11,6 +11,8 @@
 //   #12 1!
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "capture/AtomicOutput.h"
@@ -93,9 +95,15 @@ std::string WireName(const host::Capture& capture, U32 line) {
 class VcdOutput {
   public:
     explicit VcdOutput(const std::string& path) : mOutput(path, false) {}
-    void Put(const std::string& text) {
+    void Put(std::string_view text) {
         mBuffer += text;
         if (mBuffer.size() >= kFlushBytes) Flush();
+    }
+    // "#time\n", put piece by piece.
+    void PutTime(U64 time) {
+        Put("#");
+        Put(std::to_string(time));
+        Put("\n");
     }
     void Commit() {
         Flush();
@@ -150,7 +158,7 @@ void WriteVcd(const std::string& path, const host::Capture& capture) {
         }
         if (next == kNone) break;
         time = base.TimeOf(next);
-        out.Put("#" + std::to_string(time) + "\n");
+        out.PutTime(time);
         for (U32 line = 0; line < lines; ++line) {
             EdgeWalker& w = walkers[line];
             if (w.Done() || w.Sample() != next) continue;
@@ -159,7 +167,7 @@ void WriteVcd(const std::string& path, const host::Capture& capture) {
             w.Advance();
         }
     }
-    if (last_time > time) out.Put("#" + std::to_string(last_time) + "\n");
+    if (last_time > time) out.PutTime(last_time);
     out.Commit();
 }
 

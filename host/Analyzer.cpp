@@ -19,21 +19,33 @@ void Analyzer::SetAnalyzerResults(AnalyzerResults* results) {
     mState->results = results;
 }
 
+namespace {
+
+[[noreturn]] void EndWorkerWithError(host::AnalyzerState& s, const char* error) {
+    {
+        std::lock_guard<std::mutex> lock(s.error_mutex);
+        s.error = error;
+    }
+    throw WorkerExit{WorkerExit::Reason::Stopped};
+}
+
+}  // namespace
+
 AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
     host::AnalyzerState& s = *mState;
     if (!s.capture || channel.mDeviceId != CAPTURE_DEVICE_ID ||
         channel.mChannelIndex >= s.capture->LineCount()) {
-        {
-            std::lock_guard<std::mutex> lock(s.error_mutex);
-            s.error = "a line the analyzer reads is not in the capture";
-        }
-        throw WorkerExit{WorkerExit::Reason::Stopped};
+        EndWorkerWithError(s, "a line the analyzer reads is not in the capture");
     }
     const U32 line = channel.mChannelIndex;
     for (auto& [index, cursor] : s.cursors) {
         if (index == line) return cursor.get();
     }
-    s.cursors.emplace_back(line, std::make_unique<AnalyzerChannelData>(*s.capture, line, &s.stop));
+    auto cursor = std::make_unique<AnalyzerChannelData>(*s.capture, line, &s.stop);
+    if (!cursor->Readable()) {
+        EndWorkerWithError(s, "the capture no longer holds the start of a line the analyzer reads");
+    }
+    s.cursors.emplace_back(line, std::move(cursor));
     return s.cursors.back().second.get();
 }
 

@@ -13,10 +13,21 @@ AnalyzerChannelData::AnalyzerChannelData(const host::Capture& capture, U32 line,
     : mCapture(capture),
       mEdges(capture.Edges(line)),
       mLine(line),
+      mAttached(capture.AttachReader(line, mMark)),
       mStop(stop),
       mSample(capture.FirstSample()),
       mLevel(capture.InitialLevel(line)),
-      mReader(mEdges) {}
+      mReader(mEdges, &mMark) {}
+
+AnalyzerChannelData::~AnalyzerChannelData() {
+    Detach();
+}
+
+void AnalyzerChannelData::Detach() {
+    if (!mAttached) return;
+    mAttached = false;
+    mCapture.DetachReader(mLine, mMark);
+}
 
 void AnalyzerChannelData::ThrowIfStopped() const {
     if (mStop != nullptr && mStop->load(std::memory_order_acquire)) {

@@ -4,9 +4,13 @@
 // End of data: when an operation needs what the capture does not hold (no further
 // transition, a position past the last sample) the worker is ended from inside the
 // operation. While the capture is still being read, such an operation waits for more.
+//
+// A cursor publishes how far it has come on its line (EdgeStore::Mark), so that a capture
+// that keeps only what lies ahead of its cursors can release the rest; it never goes back.
 #pragma once
 
 #include <atomic>
+#include <limits>
 
 #include "host/AnalyzerTypes.h"
 #include "host/Capture.h"
@@ -17,8 +21,16 @@ class AnalyzerChannelData {
     // Host side: a cursor on `line` at the capture's first sample (0 unless it has bounds).
     // `stop` is the worker's stop request.
     AnalyzerChannelData(const host::Capture& capture, U32 line, const std::atomic<bool>* stop);
+    ~AnalyzerChannelData();
     AnalyzerChannelData(const AnalyzerChannelData&) = delete;
     AnalyzerChannelData& operator=(const AnalyzerChannelData&) = delete;
+
+    // Host side: false when the capture no longer holds the line's first transitions (a
+    // cursor made after the line was released), so the cursor cannot be used.
+    bool Readable() const { return mAttached; }
+    // Host side: the cursor is not used any more; the capture no longer keeps transitions
+    // for it.
+    void Detach();
 
     U64 GetSampleNumber() const { return mSample; }
     BitState GetBitState() const { return mLevel; }
@@ -39,12 +51,23 @@ class AnalyzerChannelData {
     // Moves forward to `sample` and returns the number of transitions passed (saturated).
     // A position at or before the current one leaves the cursor where it is.
     U32 AdvanceToAbsPosition(U64 sample) {
-        if (mNextKnown && mNextSample > sample) {
+        if (!mNextKnown) return AdvancePastTransitions(sample);
+        if (mNextSample > sample) {
             // Nothing is passed, and `sample` lies inside the capture (before that transition).
             if (sample > mSample) mSample = sample;
             return 0;
         }
-        return AdvancePastTransitions(sample);
+        // The next transition is passed. A data line moved to each clock edge most often
+        // passes just that one: the one after it, when read, lies beyond `sample`.
+        mLevel = Invert(mLevel);
+        ++mNextEdge;
+        mNextKnown = false;
+        if (LoadNextEdge() && mNextSample > sample) {
+            mSample = sample;
+            return 1;
+        }
+        const U32 more = AdvancePastTransitions(sample);
+        return more == std::numeric_limits<U32>::max() ? more : more + 1;
     }
     // The sample of the next level change, without moving.
     U64 GetSampleOfNextEdge() {
@@ -93,6 +116,8 @@ class AnalyzerChannelData {
     const host::Capture& mCapture;
     const host::EdgeStore& mEdges;
     U32 mLine;
+    host::EdgeStore::Mark mMark;
+    bool mAttached;
     const std::atomic<bool>* mStop;
     U64 mSample = 0;
     BitState mLevel;

@@ -1,6 +1,8 @@
 #include "host/AnalyzerResults.h"
 
+#include "host/ExportFlush.h"
 #include "host/HostDiagnostics.h"
+#include "host/ResultsMode.h"
 #include "host/ResultsStore.h"
 
 AnalyzerResults::AnalyzerResults() : mStore(std::make_unique<host::ResultsStore>()) {}
@@ -28,16 +30,41 @@ void AnalyzerResults::CloseOpenPacket() {
     CommitResults();
 }
 
+void AnalyzerResults::SetResultsMode(const host::ResultsMode& mode, const std::atomic<bool>* stop) {
+    mStore->KeepMarkers(mode.keep_markers);
+    mStore->SetObserver(mode.observer);
+    if (mode.streamed) mStore->Stream(mode.window_frames, stop);
+}
+
+void AnalyzerResults::EndOfResults(bool complete) {
+    mStore->EndOfResults(complete);
+}
+
+void AnalyzerResults::EndStreamedReading() {
+    mStore->EndReading();
+}
+
 U64 AnalyzerResults::GetNumFrames() const {
+    if (mStore->Streamed()) {
+        const U64 count = mStore->WaitForFrames([] { host::FlushExportFiles(); });
+        if (mStore->EndedIncomplete()) {
+            if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
+                scope->MarkExportCancelled();
+            }
+        }
+        return count;
+    }
     return mStore->FrameCount();
 }
 
 Frame AnalyzerResults::GetFrame(U64 frame_index) const {
+    if (mStore->Streamed()) return mStore->ReadFrame(frame_index);
     if (frame_index >= mStore->FrameCount()) return Frame();
     return mStore->FrameAt(frame_index);
 }
 
 U64 AnalyzerResults::GetPacketContainingFrameSequential(U64 frame_index) {
+    if (mStore->Streamed()) return mStore->ReadPacketOf(frame_index);
     const host::ResultsStore& store = *mStore;
     const U64 count = store.PacketCount();
     if (count == 0) return INVALID_RESULT_INDEX;

@@ -5,8 +5,24 @@
 // The worker adds frames, markers and packets; readers on other threads see what the
 // worker has committed (CommitResults). Packet ids are dense from 0 and given only to
 // packets that hold at least one frame.
+//
+// What a plug-in may assume of the reading operations (GetNumFrames, GetFrame,
+// GetPacketContainingFrameSequential) depends on how the host reads the results:
+//   - kept (a display, or an export after decoding, as the analyzer's own host runs it):
+//     the frame count is what was committed; any committed frame can be read, in any order.
+//   - streamed (quobe-spi's decode, whose export runs on a thread of its own beside the
+//     worker): the results have one reader, which reads the frames in ascending order.
+//     GetNumFrames may wait while decoding goes on, until there is a frame after the highest
+//     one asked of GetFrame, and it grows from call to call; once decoding has ended it is
+//     final. A frame in an earlier block than the highest one asked may be released:
+//     GetFrame then answers an empty Frame(), and GetPacketContainingFrameSequential answers
+//     INVALID_RESULT_INDEX for a frame before those of the packet it last answered. A frame
+//     of the packet still open is given the id that packet will get.
+// An export loop that reads GetNumFrames at each turn, and its frames in order, works the
+// same in both.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +32,8 @@
 
 namespace host {
 class ResultsStore;
-}
+struct ResultsMode;
+}  // namespace host
 
 class AnalyzerResults {
   public:
@@ -80,6 +97,15 @@ class AnalyzerResults {
     U64 GetNumPackets() const;
     // Closes the open packet if it holds frames and commits (the capture's end).
     void CloseOpenPacket();
+    // How the results are read (ResultsMode.h); before the worker adds anything. `stop` is
+    // the worker's stop request, which ends a wait of the worker for a streamed reader.
+    void SetResultsMode(const host::ResultsMode& mode, const std::atomic<bool>* stop);
+    // The worker has ended: a streamed reader waits no more. `complete`: it decoded the
+    // whole capture. A streamed export that reads the results of a worker that did not is
+    // cancelled (the thread's DiagnosticsScope, HostDiagnostics.h), as it holds only a part.
+    void EndOfResults(bool complete);
+    // The streamed reader is done: the worker no longer waits for it.
+    void EndStreamedReading();
     // Answers the export's progress checks; returning true cancels the export.
     void SetExportProgressHandler(std::function<bool(U64 completed, U64 total)> handler);
     // Bytes held by the store, for memory accounting.
@@ -90,6 +116,6 @@ class AnalyzerResults {
     std::vector<std::string> mResultStrings;
     std::vector<Channel> mBubbleChannels;
     std::function<bool(U64, U64)> mExportProgress;
-    // Cursor of GetPacketContainingFrameSequential.
+    // Cursor of GetPacketContainingFrameSequential (kept results).
     U64 mPacketCursor = 0;
 };

@@ -12,6 +12,7 @@
 #include "host/AnalyzerChannelData.h"
 #include "host/AnalyzerTypes.h"
 #include "host/Capture.h"
+#include "host/ResultsMode.h"
 
 class AnalyzerSettings;
 class AnalyzerResults;
@@ -23,6 +24,7 @@ struct AnalyzerState {
     AnalyzerResults* results = nullptr;
     std::shared_ptr<const Capture> capture;
     U32 simulation_sample_rate = 10'000'000;
+    ResultsMode results_mode;
 
     std::thread worker;
     std::atomic<bool> stop{false};

@@ -1,6 +1,19 @@
 #include "host/Capture.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace host {
+
+namespace {
+
+// How often a writer that waits for room looks again at how far the cursors have come.
+// They do not wake it as they move (that would cost them at every group of transitions);
+// a window holds tens of milliseconds of decoding, so a look every millisecond keeps the
+// reader close behind.
+constexpr auto kRoomPoll = std::chrono::milliseconds(1);
+
+}  // namespace
 
 Capture::Capture(U32 sample_rate, std::vector<LineInfo> lines) : mSampleRate(sample_rate) {
     mLines.reserve(lines.size());
@@ -49,6 +62,35 @@ void Capture::PublishSamples(U64 count) {
         mKnownSamples.store(count, std::memory_order_release);
     }
     mWaitCv.notify_all();
+    KeepWithinWindow();
+}
+
+void Capture::KeepWithinWindow() {
+    for (;;) {
+        U64 held = 0;
+        for (auto& line : mLines) held += line->edges.Release();
+        const U64 window = mWindow.load(std::memory_order_relaxed);
+        if (window == 0 || held <= window) return;
+        // Cursors that have not come yet will need all that is held; cursors that came and
+        // left need nothing more.
+        bool marked = false, ever_marked = false;
+        for (auto& line : mLines) {
+            marked = marked || line->edges.Marked();
+            ever_marked = ever_marked || line->edges.EverMarked();
+        }
+        if (!marked && ever_marked) return;
+        std::unique_lock<std::mutex> lock(mWaitMutex);
+        if (mWindowOpen || CursorStarved()) return;
+        mRoomCv.wait_for(lock, kRoomPoll);
+    }
+}
+
+void Capture::OpenWindow() {
+    {
+        std::lock_guard<std::mutex> lock(mWaitMutex);
+        mWindowOpen = true;
+    }
+    mRoomCv.notify_all();
 }
 
 void Capture::Finish(U64 total) {
@@ -78,16 +120,35 @@ std::string Capture::FailureMessage() const {
 void Capture::WaitForMore(U32 line, U64 published_edges, U64 known_samples,
                           const std::atomic<bool>* stop) const {
     std::unique_lock<std::mutex> lock(mWaitMutex);
-    mWaitCv.wait(lock, [&] {
+    const auto ready = [&] {
         return Finished() || KnownSamples() > known_samples ||
                mLines[line]->edges.Published() > published_edges ||
                (stop != nullptr && stop->load(std::memory_order_acquire));
-    });
+    };
+    if (ready()) return;
+    mWaitingAt.push_back(known_samples);
+    mRoomCv.notify_all();
+    mWaitCv.wait(lock, ready);
+    mWaitingAt.erase(std::find(mWaitingAt.begin(), mWaitingAt.end(), known_samples));
+}
+
+bool Capture::CursorStarved() const {
+    // A cursor woken by the last publication has not left its wait yet, but is not starved.
+    const U64 known = KnownSamples();
+    return std::any_of(mWaitingAt.begin(), mWaitingAt.end(),
+                       [known](U64 waited_at) { return waited_at >= known; });
 }
 
 void Capture::WakeReaders() const {
     { std::lock_guard<std::mutex> lock(mWaitMutex); }
     mWaitCv.notify_all();
+    mRoomCv.notify_all();
+}
+
+void Capture::DetachReader(U32 line, EdgeStore::Mark& mark) const {
+    mLines[line]->edges.Detach(mark);
+    { std::lock_guard<std::mutex> lock(mWaitMutex); }
+    mRoomCv.notify_all();
 }
 
 U64 Capture::BytesUsed() const {

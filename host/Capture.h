@@ -10,6 +10,14 @@
 // A capture may be filled while it is read: a writer (a file reader on its own thread)
 // appends transitions and publishes how many samples it has read; readers (the worker's
 // cursors) see what is published and wait for more until the capture is finished.
+//
+// A capture that is decoded once, forward, need not keep what its cursors have passed: each
+// line has a keeping (EdgeStore::Keeping), everything by default. With a window set, the
+// writer also waits in PublishSamples while the transitions kept ahead of the cursors take
+// more than the window, so that reading does not run ahead of decoding without bound. It
+// goes on while some cursor waits for data (a clock that pauses while other lines toggle
+// would otherwise stop the decode), once the cursors that came have all left (the worker
+// ended), and once the window is opened (OpenWindow: the owner gives up on the decode).
 #pragma once
 
 #include <atomic>
@@ -58,6 +66,17 @@ class Capture {
     // Index of the line with this name, or -1.
     int FindLine(const std::string& name) const;
 
+    // What each line keeps of what its cursors passed; may change while the writer runs
+    // (see EdgeStore::SetKeeping).
+    void SetKeeping(U32 line, EdgeStore::Keeping keeping) {
+        mLines[line]->edges.SetKeeping(keeping);
+    }
+    // The most bytes of transitions that the writer keeps ahead of the cursors before it
+    // waits for them; 0 (the default) for no bound.
+    void SetWindow(U64 bytes) { mWindow.store(bytes, std::memory_order_relaxed); }
+    // The writer waits no more for the cursors (for an owner that ends reading, or was
+    // never going to decode); any thread.
+    void OpenWindow();
     // Keeps samples `first` to `last` (inclusive) of what the writer writes and drops the rest: the
     // transitions up to `first` only set the lines' levels there, and the capture finishes
     // once `last` is read. Set before anything is written.
@@ -93,11 +112,20 @@ class Capture {
     std::string FailureMessage() const;
 
     // Blocks until more is published than `known_samples`, the line has more than
-    // `published_edges` transitions, the capture is finished, or `stop` is set.
+    // `published_edges` transitions, the capture is finished, or `stop` is set. While it
+    // waits, the writer does not wait for the window.
     void WaitForMore(U32 line, U64 published_edges, U64 known_samples,
                      const std::atomic<bool>* stop) const;
-    // Wakes all waiting readers (used when a worker is asked to stop).
+    // Wakes all waiting readers (used when a worker is asked to stop), and the writer.
     void WakeReaders() const;
+
+    // A cursor's position on its line, for what the line keeps (EdgeStore::Mark). Attach
+    // is false when the line's first transitions are no longer kept. Detach wakes the
+    // writer, which no longer waits for that cursor.
+    bool AttachReader(U32 line, EdgeStore::Mark& mark) const {
+        return mLines[line]->edges.Attach(mark);
+    }
+    void DetachReader(U32 line, EdgeStore::Mark& mark) const;
 
     // Total bytes of transition storage.
     U64 BytesUsed() const;
@@ -107,6 +135,9 @@ class Capture {
         LineInfo info;
         EdgeStore edges;
     };
+    // Releases what the lines need not keep and, with a window, waits while too much is
+    // kept ahead of the cursors.
+    void KeepWithinWindow();
     void AddOutsideBounds(U32 line, U64 sample);
 
     U32 mSampleRate;
@@ -124,6 +155,15 @@ class Capture {
     mutable std::mutex mWaitMutex;
     mutable std::condition_variable mWaitCv;
     std::string mFailure;
+    std::atomic<U64> mWindow{0};
+    // Under mWaitMutex: whether a cursor waits for samples not published yet.
+    bool CursorStarved() const;
+
+    // Under mWaitMutex: the samples known to each cursor waiting in WaitForMore, and the
+    // writer's wait for room.
+    mutable std::vector<U64> mWaitingAt;
+    bool mWindowOpen = false;
+    mutable std::condition_variable mRoomCv;
 };
 
 }  // namespace host

@@ -1,5 +1,8 @@
 #include "host/EdgeStore.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace host {
 
 namespace {
@@ -15,10 +18,17 @@ constexpr std::size_t kMaxGroupCodeBytes = (EdgeStore::kGroupSize - 1) * kMaxCod
 void EdgeStore::AppendSlow(U64 sample) {
     if ((mWritten & (kGroupSize - 1)) == 0) {
         if (static_cast<std::size_t>(mCodeEnd - mCode) < kMaxGroupCodeBytes) {
-            mCodeBlocks.push_back(std::unique_ptr<U8[]>(new U8[kCodeBlockBytes]));
-            mCode = mCodeBlocks.back().get();
+            std::unique_ptr<U8[]> block;
+            if (mSpareCodeBlocks.empty()) {
+                block.reset(new U8[kCodeBlockBytes]);
+                mCodeBytes.fetch_add(kCodeBlockBytes, std::memory_order_relaxed);
+            } else {
+                block = std::move(mSpareCodeBlocks.back());
+                mSpareCodeBlocks.pop_back();
+            }
+            mCode = block.get();
             mCodeEnd = mCode + kCodeBlockBytes;
-            mCodeBytes.fetch_add(kCodeBlockBytes, std::memory_order_relaxed);
+            mCodeBlocks.push_back({std::move(block), mWritten >> kGroupBits});
         }
         mGroups.Slot(mWritten >> kGroupBits) = Group{sample, mCode};
     } else {
@@ -58,6 +68,62 @@ U64 EdgeStore::CountThrough(U64 sample, U64 count) const {
         if (reader.Read() > sample) return position;
     }
     return count;
+}
+
+U64 EdgeStore::Release() {
+    const Keeping keeping = GetKeeping();
+    if (keeping == Keeping::All) return 0;
+    U64 below = 0;
+    {
+        // Decided under the lock that Attach takes, so that a reader either comes before
+        // the decision (and holds it back) or finds that something was released.
+        std::lock_guard<std::mutex> lock(mMarksMutex);
+        // The group being written stays, with its code block.
+        below = mWritten >> kGroupBits;
+        if (keeping == Keeping::AheadOfMarks) {
+            // Without a reader nothing is released: its readers may not have come yet.
+            if (mMarks.empty()) below = 0;
+            for (const Mark* mark : mMarks) below = std::min(below, mark->Group());
+        }
+        if (below <= mReleasedGroups.load(std::memory_order_relaxed)) below = 0;
+        if (below > 0) mReleasedGroups.store(below, std::memory_order_relaxed);
+    }
+    if (below > 0) {
+        mGroups.ReleaseBelow(below);
+        while (mCodeBlocks.size() > 1 && mCodeBlocks[1].first_group <= below) {
+            mSpareCodeBlocks.push_back(std::move(mCodeBlocks.front().bytes));
+            mCodeBlocks.pop_front();
+        }
+    }
+    if (keeping == Keeping::CountOnly) return 0;
+    return mGroups.BytesHeld() + mCodeBlocks.size() * kCodeBlockBytes;
+}
+
+bool EdgeStore::Attach(Mark& mark) const {
+    std::lock_guard<std::mutex> lock(mMarksMutex);
+    // Read under the lock that Release takes to find the marks, so a release that did not
+    // see this mark was done before it.
+    if (mReleasedGroups.load(std::memory_order_relaxed) > 0) return false;
+    if (GetKeeping() == Keeping::CountOnly) return false;
+    mark.Set(0);
+    mMarks.push_back(&mark);
+    mEverMarked = true;
+    return true;
+}
+
+void EdgeStore::Detach(Mark& mark) const {
+    std::lock_guard<std::mutex> lock(mMarksMutex);
+    mMarks.erase(std::remove(mMarks.begin(), mMarks.end(), &mark), mMarks.end());
+}
+
+bool EdgeStore::Marked() const {
+    std::lock_guard<std::mutex> lock(mMarksMutex);
+    return !mMarks.empty();
+}
+
+bool EdgeStore::EverMarked() const {
+    std::lock_guard<std::mutex> lock(mMarksMutex);
+    return mEverMarked;
 }
 
 U64 EdgeStore::BytesUsed() const {

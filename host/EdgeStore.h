@@ -1,13 +1,22 @@
 // Transitions of one line, compactly: in groups of kGroupSize, each group holds its first
 // sample whole and the distances from each transition to the next as varints (Varint.h: a
-// distance below 128 samples takes one byte). Groups and codes live in blocks that never
-// move, so readers keep valid addresses while the writer appends, and readers take no lock.
-// Only the writer appends; readers read indexes below the published count.
+// distance below 128 samples takes one byte). Groups and codes live in blocks that do not
+// move while they are in use, so readers keep valid addresses while the writer appends,
+// and readers take no lock. Only the writer appends; readers read indexes below the
+// published count.
 //   transitions 100 130 400 ... -> group {first 100, codes 1E 8E 02 ...}
+//
+// What is kept is the store's Keeping: everything (the default: a capture that is drawn or
+// walked again), only what lies ahead of the readers that announced themselves with a Mark
+// (a decode, which reads each line once, forward), or nothing but the count (a line that no
+// one reads). The writer releases what the keeping allows when it calls Release(), and
+// reuses the blocks it released.
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "host/AnalyzerTypes.h"
@@ -31,6 +40,23 @@ class EdgeStore {
         const U8* codes;  // distances to the group's later transitions
     };
 
+    enum class Keeping {
+        All,           // every transition, for readers that may go anywhere
+        AheadOfMarks,  // what lies at or after the group of the slowest mark
+        CountOnly,     // nothing: the line is counted, never read
+    };
+
+    // A reader's position, published for the writer: the group it reads in. A reader
+    // never goes back before it. Readers with a mark must start where nothing was released.
+    class Mark {
+      public:
+        U64 Group() const { return mGroup.load(std::memory_order_acquire); }
+        void Set(U64 group) { mGroup.store(group, std::memory_order_release); }
+
+      private:
+        std::atomic<U64> mGroup{0};
+    };
+
     EdgeStore() = default;
     EdgeStore(const EdgeStore&) = delete;
     EdgeStore& operator=(const EdgeStore&) = delete;
@@ -51,6 +77,22 @@ class EdgeStore {
     // Last appended sample; only meaningful when Written() > 0.
     U64 Last() const { return mLast; }
 
+    // Writer: gives back what the keeping allows to be released; the bytes then held by
+    // transitions that are kept ahead of the marks (0 when the keeping is All).
+    U64 Release();
+
+    // Any thread. The keeping may change while the writer runs; a change from CountOnly
+    // (or after a release) does not bring back what was released.
+    void SetKeeping(Keeping keeping) { mKeeping.store(keeping, std::memory_order_relaxed); }
+    Keeping GetKeeping() const { return mKeeping.load(std::memory_order_relaxed); }
+    // Adds a reader's mark at group 0; false, and no mark added, when anything was
+    // released already (the reader could not start at the first transition).
+    bool Attach(Mark& mark) const;
+    void Detach(Mark& mark) const;
+    // Whether some reader has a mark on this store now, and whether one ever had.
+    bool Marked() const;
+    bool EverMarked() const;
+
     // Reader side.
     U64 Published() const { return mPublished.load(std::memory_order_acquire); }
     const Group& GroupAt(U64 group_index) const { return mGroups.At(group_index); }
@@ -58,7 +100,9 @@ class EdgeStore {
     // Reads transitions in order, from any index below the published count.
     class Reader {
       public:
-        explicit Reader(const EdgeStore& store) : mStore(&store) {}
+        // With a mark, the reader publishes there the group it reads in.
+        explicit Reader(const EdgeStore& store, Mark* mark = nullptr)
+            : mStore(&store), mMark(mark) {}
         // Index of the transition that Read() gives next.
         U64 Position() const { return mPosition; }
         // Moves to transition `index` (at most the published count); O(kGroupSize).
@@ -67,6 +111,7 @@ class EdgeStore {
         // moves to the next one.
         U64 Read() {
             if ((mPosition & (kGroupSize - 1)) == 0) {
+                if (mMark != nullptr) mMark->Set(mPosition >> kGroupBits);
                 const Group& group = mStore->GroupAt(mPosition >> kGroupBits);
                 mSample = group.first;
                 mCode = group.codes;
@@ -79,6 +124,7 @@ class EdgeStore {
 
       private:
         const EdgeStore* mStore;
+        Mark* mMark;
         U64 mPosition = 0;
         U64 mSample = 0;
         const U8* mCode = nullptr;
@@ -90,10 +136,15 @@ class EdgeStore {
     // before `sample`; O(log count).
     U64 CountThrough(U64 sample, U64 count) const;
 
-    // Bytes held, for memory accounting; any thread.
+    // Bytes held, blocks kept for reuse included, for memory accounting; any thread.
     U64 BytesUsed() const;
 
   private:
+    struct CodeBlock {
+        std::unique_ptr<U8[]> bytes;
+        U64 first_group;  // the first group whose codes lie in it
+    };
+
     void AppendSlow(U64 sample);
 
     // What readers read and what the writer changes at every transition lie on cache
@@ -104,8 +155,16 @@ class EdgeStore {
     U8* mCodeEnd = nullptr;
     U64 mWritten = 0;
     U64 mLast = 0;
-    std::vector<std::unique_ptr<U8[]>> mCodeBlocks;
+    std::deque<CodeBlock> mCodeBlocks;  // in use: the last one is being written
+    std::vector<std::unique_ptr<U8[]>> mSpareCodeBlocks;
     std::atomic<U64> mCodeBytes{0};
+
+    std::atomic<Keeping> mKeeping{Keeping::All};
+    // Groups below this were released; set under mMarksMutex.
+    std::atomic<U64> mReleasedGroups{0};
+    mutable std::mutex mMarksMutex;
+    mutable std::vector<Mark*> mMarks;
+    mutable bool mEverMarked = false;
 };
 
 }  // namespace host

@@ -4,11 +4,18 @@
 // are written directly (host/OutputTarget.h). Failures are recorded in the thread's
 // diagnostics scope (or on stderr). The temporary file is written by a thread of its own
 // while the export goes on.
+//
+// A target written directly may have a reader on the other side (a pipe, a terminal) who
+// wants to see the lines as they come: what the export appended is written out once its
+// oldest byte has waited kLiveDelay, and at once when the export waits for more results
+// (FlushExportFiles), but not after every line of a fast export.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +27,18 @@
 #include <vector>
 
 #include "host/AnalyzerHelpers.h"
+#include "host/ExportFlush.h"
 #include "host/HostDiagnostics.h"
 #include "host/OutputTarget.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest that appended bytes wait in a direct file's buffer, and how many appends go
+// by between two looks at the clock.
+constexpr auto kLiveDelay = std::chrono::milliseconds(50);
+constexpr unsigned kAppendsPerClockLook = 16;
 
 // Writes what the export appends to a file on a thread of its own, a large buffer at a
 // time, so that making the text and copying it into the file go on at once.
@@ -124,7 +139,16 @@ struct ExportFile {
     bool owns_stream = true;
     std::unique_ptr<BackgroundWriter> writer;  // writes the temporary file
     std::string failure;                       // why the export failed, empty while all is well
+    // A direct target: whether its buffer holds bytes, since when, and the appends since
+    // the clock was last looked at.
+    bool unflushed = false;
+    Clock::time_point unflushed_since;
+    unsigned appends = 0;
 };
+
+// The calling thread's export files that are written directly. An export opens and closes
+// its files on one thread, so each list belongs to one thread.
+thread_local std::vector<ExportFile*> tDirectFiles;
 
 void Report(const std::string& target, const std::string& reason) {
     const std::string message = target + ": " + reason;
@@ -137,6 +161,24 @@ void Report(const std::string& target, const std::string& reason) {
 
 void Fail(ExportFile& file, int error) {
     if (file.failure.empty()) file.failure = std::strerror(error != 0 ? error : EIO);
+}
+
+void Flush(ExportFile& f) {
+    if (!f.unflushed) return;
+    f.unflushed = false;
+    if (std::fflush(f.stream) != 0) Fail(f, errno);
+}
+
+void NoteAppended(ExportFile& f) {
+    if (!f.unflushed) {
+        f.unflushed = true;
+        f.unflushed_since = Clock::now();
+        f.appends = 0;
+        return;
+    }
+    if (++f.appends < kAppendsPerClockLook) return;
+    f.appends = 0;
+    if (Clock::now() - f.unflushed_since >= kLiveDelay) Flush(f);
 }
 
 // Opens where the export goes (see host/OutputTarget.h); throws host::OutputError.
@@ -183,6 +225,7 @@ void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
         Report(target, e.what());
         return nullptr;
     }
+    if (!file->writer) tDirectFiles.push_back(file.get());
     return file.release();
 }
 
@@ -193,7 +236,11 @@ void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) 
         if (f->writer->Error() == 0) f->writer->Append(data, data_length);
         return;
     }
-    if (std::fwrite(data, 1, data_length, f->stream) != data_length) Fail(*f, errno);
+    if (std::fwrite(data, 1, data_length, f->stream) != data_length) {
+        Fail(*f, errno);
+        return;
+    }
+    NoteAppended(*f);
 }
 
 void AnalyzerHelpers::EndFile(void* file) {
@@ -206,6 +253,8 @@ void AnalyzerHelpers::EndFile(void* file) {
         f->temporary->ForgetFd();
         if (::close(fd) != 0) Fail(*f, errno);
     } else {
+        tDirectFiles.erase(std::remove(tDirectFiles.begin(), tDirectFiles.end(), f.get()),
+                           tDirectFiles.end());
         if (std::fflush(f->stream) != 0) Fail(*f, errno);
         if (f->owns_stream && std::fclose(f->stream) != 0) Fail(*f, errno);
     }
@@ -220,4 +269,10 @@ void AnalyzerHelpers::EndFile(void* file) {
     }
     f->temporary.reset();  // removes the temporary file unless it replaced the target
     if (!f->failure.empty()) Report(f->target, f->failure);
+}
+
+void host::FlushExportFiles() {
+    for (ExportFile* f : tDirectFiles) {
+        if (f->failure.empty()) Flush(*f);
+    }
 }

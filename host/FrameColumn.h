@@ -6,7 +6,7 @@
 //     -> {offset 64, length 56, 0x4C, 0x80}
 //
 // One writer adds frames; readers on any thread read indexes below a count the owner
-// published after adding them.
+// published after adding them, and at or after what the writer released (ReleaseBelow).
 #pragma once
 
 #include "host/AnalyzerTypes.h"
@@ -16,11 +16,18 @@ namespace host {
 
 class FrameColumn {
   public:
+    // Frames are packed, and released, a block at a time.
+    static constexpr unsigned kBlockBits = 12;
+    static constexpr U64 kBlockSize = U64{1} << kBlockBits;
+
     // Writer: adds a frame and returns its index.
     U64 Add(const Frame& frame) {
         const U64 index = mAdded;
-        if ((index & (kBlockSize - 1)) == 0) mBases.Slot(index >> kBlockBits) = frame.start_sample;
-        const U64 base = mBases.At(index >> kBlockBits);
+        if ((index & (kBlockSize - 1)) == 0) {
+            mBase = frame.start_sample;
+            mStarts.Slot(index >> kBlockBits) = {mBase, mWideCount};
+        }
+        const U64 base = mBase;
         Packed& packed = mPacked.Slot(index);
         packed.type = frame.type;
         packed.flags = frame.flags;
@@ -45,13 +52,21 @@ class FrameColumn {
     }
     // Writer: frames added so far.
     U64 Added() const { return mAdded; }
+    // Writer: the blocks of frames wholly below `index` will not be read again.
+    void ReleaseBelow(U64 index) {
+        const U64 block = index >> kBlockBits;
+        if (block == 0 || block > (mAdded - 1) >> kBlockBits) return;
+        mWide.ReleaseBelow(mStarts.At(block).first_wide);
+        mPacked.ReleaseBelow(block << kBlockBits);
+        mStarts.ReleaseBelow(block);
+    }
 
     // Any thread, below a published count.
     Frame At(U64 index) const {
         const Packed& packed = mPacked.At(index);
         if (packed.wide != 0) return mWide.At(packed.start_offset | (U64{packed.length} << 32));
         Frame frame;
-        frame.start_sample = mBases.At(index >> kBlockBits) + packed.start_offset;
+        frame.start_sample = mStarts.At(index >> kBlockBits).base + packed.start_offset;
         frame.end_sample = frame.start_sample + packed.length;
         frame.data1 = packed.data1;
         frame.data2 = packed.data2;
@@ -60,7 +75,12 @@ class FrameColumn {
         return frame;
     }
 
-    U64 BytesUsed() const { return mPacked.BytesUsed() + mBases.BytesUsed() + mWide.BytesUsed(); }
+    // Any thread, below a published count: asks the processor to fetch the frame's packed
+    // form ahead of its reading (a reader that follows the writer finds it in the writer's
+    // cache otherwise, at the cost of a miss).
+    void Prefetch(U64 index) const { __builtin_prefetch(&mPacked.At(index)); }
+
+    U64 BytesUsed() const { return mPacked.BytesUsed() + mStarts.BytesUsed() + mWide.BytesUsed(); }
 
   private:
     struct Packed {
@@ -72,15 +92,19 @@ class FrameColumn {
         U8 flags;
         U8 wide;
     };
-    static constexpr unsigned kBlockBits = 12;
-    static constexpr U64 kBlockSize = U64{1} << kBlockBits;
+    // Where a block of frames starts.
+    struct BlockStart {
+        U64 base;        // start of its first frame
+        U64 first_wide;  // index of its first frame kept whole, if any
+    };
     static constexpr U64 kFits32 = U64{1} << 32;
 
     AppendOnlyBlocks<Packed, kBlockBits> mPacked;
-    AppendOnlyBlocks<U64, 10> mBases;  // start of the first frame of each block
+    AppendOnlyBlocks<BlockStart, 8> mStarts;
     AppendOnlyBlocks<Frame, 8> mWide;
     U64 mAdded = 0;
     U64 mWideCount = 0;
+    U64 mBase = 0;  // the writer's current block's base
 };
 
 }  // namespace host

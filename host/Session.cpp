@@ -38,10 +38,15 @@ void Session::SetSimulationSampleRate(U32 rate) {
     mAnalyzer.mState->simulation_sample_rate = rate;
 }
 
+void Session::SetResultsMode(const ResultsMode& mode) {
+    mAnalyzer.mState->results_mode = mode;
+}
+
 void Session::Start() {
     Stop();
     AnalyzerState& s = *mAnalyzer.mState;
     mAnalyzer2->CreateResults();
+    if (s.results != nullptr) s.results->SetResultsMode(s.results_mode, &s.stop);
     s.cursors.clear();
     s.stop.store(false, std::memory_order_release);
     s.reached_end.store(false);
@@ -66,9 +71,14 @@ void Session::Start() {
             std::lock_guard<std::mutex> lock(s.error_mutex);
             s.error = "the analyzer failed";
         }
+        for (auto& [line, cursor] : s.cursors) cursor->Detach();
         if (end_of_data && s.results != nullptr) s.results->CloseOpenPacket();
         s.reached_end.store(end_of_data);
         s.running.store(false);
+        if (s.results != nullptr) {
+            s.results->EndOfResults(end_of_data && (s.capture == nullptr ||
+                                     s.capture->FailureMessage().empty()));
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/AnalyzerTypes.h"
+#include "host/ResultsMode.h"
 
 class Analyzer;
 class Analyzer2;
@@ -33,8 +34,14 @@ class Session {
     // Whether the plug-in's warnings during a run go to standard error (they do unless
     // told otherwise).
     void SetEchoWarnings(bool echo) { mEchoWarnings = echo; }
+    // How the results of the next Start are read (ResultsMode.h); kept whole by default.
+    // With streamed results, the one reader calls Results()->EndStreamedReading() when it
+    // is done (or gives up), so that the worker no longer waits for it.
+    void SetResultsMode(const ResultsMode& mode);
 
-    // CreateResults, then RunWorker on a thread of its own.
+    // CreateResults, then RunWorker on a thread of its own. When the worker ends, its
+    // cursors are let go (the capture no longer keeps data for them) and the results are
+    // ended (a streamed reader waits no more).
     void Start();
     // Waits for the worker to end. True when it ended at the end of the capture's data
     // (the open packet is then closed), false when it was stopped or failed.

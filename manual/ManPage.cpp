@@ -14,11 +14,18 @@ namespace {
 
 constexpr std::string_view kMarker = ".\\\" @";
 
+// Built piece by piece: GCC 12 warns (-Wrestrict) where "literal" + a temporary inlines.
+std::string Styled(const char* start, const std::string& text) {
+    std::string styled = start;
+    styled += RoffText(text);
+    styled += "\\fR";
+    return styled;
+}
 std::string Bold(const std::string& text) {
-    return "\\fB" + RoffText(text) + "\\fR";
+    return Styled("\\fB", text);
 }
 std::string Italic(const std::string& text) {
-    return "\\fI" + RoffText(text) + "\\fR";
+    return Styled("\\fI", text);
 }
 
 std::string OptionHeading(const OptionDoc& option) {
@@ -28,7 +35,8 @@ std::string OptionHeading(const OptionDoc& option) {
         heading += Bold(word);
     }
     if (option.takes_value && !option.type_name.empty()) {
-        heading += " " + RoffValue(option.type_name);
+        heading += ' ';
+        heading += RoffValue(option.type_name);
     }
     return heading;
 }
@@ -54,12 +62,17 @@ std::string UsageLine(const std::string& program, const CommandDoc& command) {
     if (!command.options.empty()) line += " [" + Italic("options") + "]";
     for (const OptionDoc& option : command.options) {
         if (!option.required) continue;
-        line += " " + Bold(OptionWords(option).front());
-        if (option.takes_value) line += " " + RoffValue(option.type_name);
+        line += ' ';
+        line += Bold(OptionWords(option).front());
+        if (option.takes_value) {
+            line += ' ';
+            line += RoffValue(option.type_name);
+        }
     }
     for (const PositionalDoc& positional : command.positionals) {
-        line += " " + (positional.required ? Italic(positional.name)
-                                           : "[" + Italic(positional.name) + "]");
+        line += positional.required ? " " : " [";
+        line += Italic(positional.name);
+        if (!positional.required) line += ']';
     }
     return line;
 }

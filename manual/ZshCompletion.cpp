@@ -106,8 +106,10 @@ std::string OptionEntry(const OptionDoc& option, const std::string& prefix) {
     std::string entry =
         "'" + excluded + "'" + names + "'[" + Quoted(EntryText(option.description, "[]")) + "]";
     if (option.takes_value) {
-        entry += ":" + Quoted(EntryText(option.type_name, ":")) + ":" +
-                 Quoted(ValueAction(option, prefix));
+        entry += ':';
+        entry += Quoted(EntryText(option.type_name, ":"));
+        entry += ':';
+        entry += Quoted(ValueAction(option, prefix));
     }
     return entry + "'";
 }
@@ -121,7 +123,10 @@ void WriteOptionEntries(std::ostringstream& out, const CommandDoc* command,
 }
 
 std::string CommandEntry(const CommandDoc& command) {
-    return "'" + Quoted(EntryText(command.name, ":") + ":" + command.description) + "'";
+    std::string entry = "'";
+    entry += Quoted(EntryText(command.name, ":") + ":" + command.description);
+    entry += '\'';
+    return entry;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "report/BusStats.h"
 
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "host/Capture.h"
@@ -9,6 +10,13 @@
 namespace report {
 
 namespace {
+
+// Marks a reader's place on a line; the store must still hold its first transition.
+void AttachAtStart(const host::EdgeStore& edges, host::EdgeStore::Mark& mark) {
+    if (!edges.Attach(mark)) {
+        throw std::logic_error("the capture let go of transitions before the figures began");
+    }
+}
 
 // Reads a line's next transition into `pending` when it holds none and one is published.
 void Refill(host::EdgeStore::Reader& reader, U64 published, U64& pending, U64 none) {
@@ -21,17 +29,24 @@ BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener
     : mCapture(capture),
       mSetup(setup),
       mListener(std::move(listener)),
-      mClock(capture.Edges(setup.clock)),
+      mClock(capture.Edges(setup.clock), &mClockMark),
       mClockLevel(capture.InitialLevel(setup.clock)),
       mSamplingLevel(setup.trailing_edge ? setup.clock_idle : Invert(setup.clock_idle)),
       mFirst(capture.FirstSample()),
       mPeriodStart(mFirst) {
+    AttachAtStart(capture.Edges(setup.clock), mClockMark);
     if (mSetup.enable) {
-        mEnable.emplace(capture.Edges(*mSetup.enable));
+        AttachAtStart(capture.Edges(*mSetup.enable), mEnableMark);
+        mEnable.emplace(capture.Edges(*mSetup.enable), &mEnableMark);
         mEnableActive = capture.InitialLevel(*mSetup.enable) == mSetup.enable_active;
         mBeganActive = mEnableActive;
         mInStartPeriod = mEnableActive;
     }
+}
+
+BusStats::~BusStats() {
+    mCapture.Edges(mSetup.clock).Detach(mClockMark);
+    if (mSetup.enable) mCapture.Edges(*mSetup.enable).Detach(mEnableMark);
 }
 
 void BusStats::Notify(BusEvent event, U64 sample) {

@@ -65,8 +65,12 @@ class BusStats {
     using Listener = std::function<void(BusEvent event, U64 sample)>;
 
     // `capture` must outlive this object, and its first sample must be read (the lines'
-    // levels there are final).
+    // levels there are final). Made before the capture releases any transition of CLOCK or
+    // ENABLE: it marks its place on both, so that what it has yet to walk is kept for it.
     BusStats(const host::Capture& capture, const BusSetup& setup, Listener listener = {});
+    ~BusStats();
+    BusStats(const BusStats&) = delete;
+    BusStats& operator=(const BusStats&) = delete;
 
     void AddFrame(const Frame& frame);
     void EndOfCapture();
@@ -108,6 +112,8 @@ class BusStats {
     // Each line's reader, and the transition it read that the walk has not reached yet
     // (kNoEdge: none read).
     static constexpr U64 kNoEdge = ~U64{0};
+    host::EdgeStore::Mark mClockMark;
+    host::EdgeStore::Mark mEnableMark;
     host::EdgeStore::Reader mClock;
     U64 mPendingClock = kNoEdge;
     BitState mClockLevel;

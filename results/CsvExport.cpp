@@ -7,6 +7,8 @@
 //
 //   Time [s],Packet ID,MOSI,MISO
 //   0.000100,0,0x4C,
+//
+// The frame count is read again at each turn of the loop (see TranscriptExport.cpp).
 #include <string>
 
 #include "host/FrameFlags.h"
@@ -27,13 +29,14 @@ void QuobeSPIAnalyzerResults::WriteCsvExportFile(const char* file_name, DisplayB
 
     const bool mosi_used = settings->mosi_channel != UndefinedChannel();
     const bool miso_used = settings->miso_channel != UndefinedChannel();
-    const U64 frame_count = GetNumFrames();
+    U64 frame_count = GetNumFrames();
 
     results::TextBuffer time_text{};
     results::TextBuffer mosi_text{};
     results::TextBuffer miso_text{};
 
-    for (U64 frame_index = 0; frame_index < frame_count; ++frame_index) {
+    for (U64 frame_index = 0; frame_index < frame_count;
+         ++frame_index, frame_count = GetNumFrames()) {
         const Frame frame = GetFrame(frame_index);
         if ((frame.flags & kFrameNoDataFlag) != 0) continue;
 

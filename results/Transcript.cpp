@@ -49,15 +49,10 @@ U8 LowByte(U64 word) {
 
 }  // namespace
 
-Transcript::Transcript(AnalyzerResults& store, void* file, U64 trigger_sample, U32 sample_rate,
-                       U64 frame_count)
-    : mStore(store),
-      mFile(file),
-      mTriggerSample(trigger_sample),
-      mSampleRate(sample_rate),
-      mFrameCount(frame_count) {}
+Transcript::Transcript(AnalyzerResults& store, void* file, U64 trigger_sample, U32 sample_rate)
+    : mStore(store), mFile(file), mTriggerSample(trigger_sample), mSampleRate(sample_rate) {}
 
-bool Transcript::FrameStep(U64 frame_index) {
+bool Transcript::FrameStep(U64 frame_index, U64 frame_count) {
     // A frame that starts an access is read twice: the first pass opens the access's line,
     // the second reads the frame as the access's first byte.
     Frame frame;
@@ -102,7 +97,7 @@ bool Transcript::FrameStep(U64 frame_index) {
 
     if (mState == State::AccessStart && !mDescription.empty()) CompleteLine();
     WriteLineText();
-    return mStore.UpdateExportProgressAndCheckForCancel(frame_index, mFrameCount);
+    return mStore.UpdateExportProgressAndCheckForCancel(frame_index, frame_count);
 }
 
 void Transcript::Finish() {

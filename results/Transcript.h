@@ -13,12 +13,12 @@ namespace results {
 
 class Transcript {
   public:
-    Transcript(AnalyzerResults& store, void* file, U64 trigger_sample, U32 sample_rate,
-               U64 frame_count);
+    Transcript(AnalyzerResults& store, void* file, U64 trigger_sample, U32 sample_rate);
 
     // Reads one frame as the next byte of the conversation and writes what it gives to the
-    // file. True when the user cancelled at this frame.
-    bool FrameStep(U64 frame_index);
+    // file; `frame_count` is the count that the progress report gives. True when the user
+    // cancelled at this frame.
+    bool FrameStep(U64 frame_index, U64 frame_count);
     // After the last frame step: completes and writes the access that is still open.
     void Finish();
 
@@ -41,7 +41,6 @@ class Transcript {
     void* mFile;
     U64 mTriggerSample;
     U32 mSampleRate;
-    U64 mFrameCount;
 
     std::string mLineText;
     // Characters of the current line so far, written or not, its leading line feed included.

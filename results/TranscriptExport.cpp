@@ -17,6 +17,9 @@
 // When a data line is not in use the comma-separated form (CsvExport.cpp) is written instead.
 //
 // WriteExportFile chooses the form; the transcript's frame steps are results::Transcript's.
+// The frame count is read again at each turn of the loop, so that a host that streams the
+// results while they are decoded can let it grow; a host that exports after decoding gives
+// the same count every time, and the same file.
 #include "host/AnalyzerHelpers.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "results/QuobeSPIAnalyzerResults.h"
@@ -34,11 +37,12 @@ void QuobeSPIAnalyzerResults::WriteExportFile(const char* file_name, DisplayBase
     void* file = AnalyzerHelpers::StartFile(file_name, false);
     const U64 trigger_sample = analyzer->GetTriggerSample();
     const U32 sample_rate = analyzer->GetSampleRate();
-    const U64 frame_count = GetNumFrames();
+    U64 frame_count = GetNumFrames();
 
-    results::Transcript transcript(*this, file, trigger_sample, sample_rate, frame_count);
-    for (U64 frame_index = 0; frame_index < frame_count; ++frame_index) {
-        if (transcript.FrameStep(frame_index)) {
+    results::Transcript transcript(*this, file, trigger_sample, sample_rate);
+    for (U64 frame_index = 0; frame_index < frame_count;
+         ++frame_index, frame_count = GetNumFrames()) {
+        if (transcript.FrameStep(frame_index, frame_count)) {
             AnalyzerHelpers::EndFile(file);
             return;
         }

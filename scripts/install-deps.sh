@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libzip-dev libcli11-dev zip unzip
+  libzip-dev zlib1g-dev libcli11-dev zip unzip
   sigrok-cli   # tests check that other tools open the captures we write
   nlohmann-json3-dev   # the view tests talk to the browser in JSON
   groff-base zsh   # the man page is checked through groff, the zsh completion in zsh

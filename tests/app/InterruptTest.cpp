@@ -1,33 +1,133 @@
-// Ctrl-C while decoding a capture that is still arriving on a pipe: the worker and the
-// reader stop, nothing is written, and the program says so with status 130.
+// Ctrl-C and SIGTERM while a capture is still arriving (a pipe, a followed file): the first
+// ends the capture where it stands and the output is finished as at any capture's end;
+// a second aborts. While the header has not arrived, Ctrl-C aborts at once.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <set>
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
 
-TEST(AppInterrupt, StopsDecodingAStreamedCaptureAndLeavesTheTargetAlone) {
+// The capture's reading thread, which starts once the header is read (CaptureStream).
+const std::string kReaderThread = "capture-reader";
+
+const std::vector<std::string> kWorkedFlags = {"--clock",  "SCK", "--mosi", "MOSI",
+                                               "--enable", "CS",  "--bits", "2"};
+
+std::vector<std::string> Args(std::vector<std::string> args,
+                              const std::vector<std::string>& more = kWorkedFlags) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// The worked example up to its second ENABLE period: the header and the first period.
+std::string FirstPeriod() {
+    const std::string capture = ReadFile(kFixtures + "/worked-example.vcd");
+    return capture.substr(0, capture.find("#300"));
+}
+
+// What decode writes for `capture` read whole from a regular file.
+std::string DecodedAsFile(const ScratchDir& dir, const std::string& capture) {
+    const std::string path = dir.File("as-file.vcd");
+    WriteFile(path, capture);
+    const RunResult run = RunQuobe(Args({"decode", path}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+}
+
+struct EndingSignal {
+    const char* name;
+    int signal;
+};
+
+class FirstSignal : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(FirstSignal, EndsAPipedCaptureWhereItStandsAndFinishesTheOutput) {
     ScratchDir dir;
     const std::string target = dir.File("out.txt");
-    WriteFile(target, "a good export\n");
-    ChildProcess child(kQuobeProgram, {"decode", "-", "--format", "vcd", "--clock", "SCK", "--mosi",
-                                       "MOSI", "--enable", "CS", "--bits", "2", "-o", target});
-    // The header and the first period; the writer keeps the pipe open, so the decoder
-    // waits for more.
-    const std::string capture = ReadFile(kFixtures + "/worked-example.vcd");
-    child.Write(capture.substr(0, capture.find("#300")));
+    WriteFile(target, "an older export\n");
+    ChildProcess child(kQuobeProgram, Args({"decode", "-", "--format", "vcd", "-o", target}));
+    // The writer keeps the pipe open, so the decoder waits for more.
+    child.Write(FirstPeriod());
+    ASSERT_TRUE(child.WaitUntilThreadNamed(kReaderThread));
+    child.Signal(GetParam().signal);
+    const RunResult result = child.Finish(false);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(target), DecodedAsFile(dir, FirstPeriod()));
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"as-file.vcd", "out.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FirstSignal,
+                         ::testing::Values(EndingSignal{"Interrupt", SIGINT},
+                                           EndingSignal{"Terminate", SIGTERM}),
+                         test_support::CaseName());
+
+TEST(AppInterrupt, SecondCtrlCAbortsALiveCapture) {
+    ScratchDir dir;
+    // Small enough to sit in the pipe at once, and with more output than a pipe holds, so
+    // that the program is still writing when the second Ctrl-C comes.
+    const std::string capture = dir.File("traffic.vcd");
+    const RunResult simulated = RunQuobe({"simulate", "-o", capture, "--samples", "20000"});
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    ChildProcess child(kQuobeProgram, {"decode", "-", "--clock", "2", "--mosi", "0", "--miso", "1",
+                                       "--enable", "3", "--bits", "1", "--json"});
+    child.Write(ReadFile(capture));
+    ASSERT_TRUE(child.WaitUntilThreadNamed(kReaderThread));
+    child.Signal(SIGINT);
+    // The first Ctrl-C ends the capture and its reading thread; the program goes on to
+    // write more than its output pipe holds and waits there for a reader.
+    ASSERT_TRUE(child.WaitUntilThreadNamed(kReaderThread, false));
+    child.Signal(SIGINT);
+    const RunResult result = child.Finish(false);
+    EXPECT_EQ(result.status, 130);
+}
+
+TEST(AppInterrupt, CtrlCBeforeTheHeaderHasComeAborts) {
+    ScratchDir dir;
+    const std::string target = dir.File("out.txt");
+    WriteFile(target, "an older export\n");
+    ChildProcess child(kQuobeProgram, {"decode", "-", "--clock", "0", "-o", target});
     ASSERT_TRUE(child.WaitUntilCatching(SIGINT));
     child.Signal(SIGINT);
     const RunResult result = child.Finish(false);
     EXPECT_EQ(result.status, 130);
     EXPECT_EQ(result.err, "quobe-spi: interrupted\n");
-    EXPECT_EQ(ReadFile(target), "a good export\n");
+    EXPECT_EQ(ReadFile(target), "an older export\n");
     EXPECT_EQ(dir.Entries(), std::set<std::string>{"out.txt"});
+}
+
+TEST(AppFollow, ReadsAFileWrittenInTwoHalvesUntilCtrlC) {
+    ScratchDir dir;
+    const std::string whole = ReadFile(kFixtures + "/worked-example.vcd");
+    const std::string first = FirstPeriod();
+    const std::string growing = dir.File("growing.vcd");
+    WriteFile(growing, first);
+    const std::string target = dir.File("out.txt");
+    ChildProcess child(kQuobeProgram, Args({"decode", "--follow", growing, "-o", target}));
+    ASSERT_TRUE(child.WaitUntilThreadNamed(kReaderThread));
+    // The reader has reached the end of the first half by now or will; either way it
+    // waits there for the rest instead of finishing.
+    std::ofstream(growing, std::ios::app) << whole.substr(first.size());
+    child.Signal(SIGINT);
+    const RunResult result = child.Finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string expected = DecodedAsFile(dir, whole);
+    EXPECT_NE(expected, DecodedAsFile(dir, first));
+    EXPECT_EQ(ReadFile(target), expected);
+}
+
+TEST(AppFollow, ASigrokSessionCannotBeFollowed) {
+    const RunResult result =
+        RunQuobe({"decode", "--follow", kSample, "--clock", "CLK", "--mosi", "MOSI"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("cannot be followed"), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -295,13 +295,13 @@ TEST(AppSettingsString, AFileIsReadUpToABound) {
     ScratchDir dir;
     const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
     WriteFile(dir.File("padded.settings"), text + std::string(64 * 1024, ' '));
-    EXPECT_TRUE(FailsWith(
-        RunQuobe({"decode", kRealSession, "--settings", "@" + dir.File("padded.settings")}), 2,
-        "padded.settings: a settings file holds at most 64 KiB"));
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings",
+                                    std::string("@") + dir.File("padded.settings")}),
+                          2, "padded.settings: a settings file holds at most 64 KiB"));
     WriteFile(dir.File("nul.settings"), text + std::string(1, '\0') + ",0");
-    EXPECT_TRUE(
-        FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@" + dir.File("nul.settings")}),
-                  2, "nul.settings: the settings file holds a NUL byte"));
+    EXPECT_TRUE(FailsWith(RunQuobe({"decode", kRealSession, "--settings",
+                                    std::string("@") + dir.File("nul.settings")}),
+                          2, "nul.settings: the settings file holds a NUL byte"));
 }
 
 // As with --settings @<(quobe-spi settings ...).

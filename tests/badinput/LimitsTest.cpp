@@ -58,9 +58,12 @@ TEST(Limits, VcdTimestampJustBelow2To64IsTheLastSample) {
     U64 t = 10;
     for (const U8 word : {U8{0x81}, U8{0x7E}}) {
         for (int bit = 7; bit >= 0; --bit) {
-            body += "#" + std::to_string(t) + "\n" + (((word >> bit) & 1) ? "1" : "0") + "\"\n";
-            body += "#" + std::to_string(t + 5) + "\n1!\n";
-            body += "#" + std::to_string(t + 10) + "\n0!\n";
+            body += '#';
+            body += std::to_string(t) + "\n" + (((word >> bit) & 1) ? "1" : "0") + "\"\n";
+            body += '#';
+            body += std::to_string(t + 5) + "\n1!\n";
+            body += '#';
+            body += std::to_string(t + 10) + "\n0!\n";
             t += 20;
         }
     }
@@ -85,6 +88,53 @@ TEST(Limits, VcdTimestampJustBelow2To64IsTheLastSample) {
     EXPECT_NE(frames[0].find("0x81"), std::string::npos) << frames[0];
     EXPECT_NE(frames[1].find("0x7E"), std::string::npos) << frames[1];
     ExpectPeakMemoryBelow(decoded, kMemoryLimitKiB);
+}
+
+// A VCD header of 10,000 nested scopes, in about 1 MB, read by `info` with 100 MiB of
+// address space: the scope path is not copied into every name.
+TEST(Limits, DeeplyNestedScopesCostWhatTheyHold) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more than the limit by itself";
+#endif
+    constexpr int kDepth = 10'000;
+    struct Shape {
+        const char* name;
+        bool shared_name;  // every wire "x", so that each is named by its scope path
+        bool closed;       // the scopes closed again before $enddefinitions
+    };
+    const Shape shapes[] = {
+        {"one name in every scope", true, true},
+        {"a name of its own in every scope", false, true},
+        {"scopes never closed", true, false},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::string vcd = "$timescale 1 ns $end\n";
+        std::string values = "#0\n";
+        for (int i = 0; i < kDepth; ++i) {
+            const std::string number = std::to_string(i);
+            const std::string code = std::string("c") + number;
+            vcd += "$scope module scope_level_" + number + " $end\n$var wire 1 " + code + " x" +
+                   (shape.shared_name ? "" : number) + " $end\n";
+            values += "0" + code + "\n";
+        }
+        if (shape.closed) {
+            for (int i = 0; i < kDepth; ++i) vcd += "$upscope $end\n";
+        }
+        vcd += "$enddefinitions $end\n" + values + "#10\n";
+        const ScratchDir dir;
+        WriteFile(dir.File("deep.vcd"), vcd);
+        test_support::RunOptions limited;
+        limited.address_space_kib = 100 * 1024;
+        const RunResult outcome = RunQuobe({"info", dir.File("deep.vcd")}, limited);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_NE(outcome.out.find("lines        " + std::to_string(kDepth)), std::string::npos);
+        if (shape.shared_name) {
+            // The innermost scopes name the wire; the outer ones beyond 1 KiB are left out.
+            EXPECT_NE(outcome.out.find("scope_level_9998.scope_level_9999.x"), std::string::npos);
+            EXPECT_NE(outcome.out.find("...scope_level_"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

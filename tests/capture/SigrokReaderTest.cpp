@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 
 #include "TestFiles.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureSource.h"
+#include "capture/CaptureWriter.h"
+#include "host/CaptureBuilder.h"
 
 namespace capture_test {
 namespace {
@@ -154,6 +157,27 @@ TEST(SigrokReader, SparseProbesAreTheLinesInProbeOrder) {
     }
 }
 
+// A session of 3-byte samples with its 24 probes named, in the given chunks.
+std::string ThreeByteSession(const ScratchDir& dir, const std::string& name,
+                             const std::vector<ZipEntry>& chunks) {
+    std::map<std::string, std::string> keys{
+        {"capturefile", "logic-1"}, {"samplerate", "1 MHz"}, {"unitsize", "3"}};
+    for (int p = 1; p <= 24; ++p)
+        keys[std::string("probe") + std::to_string(p)] = std::string("P") + std::to_string(p);
+    return MakeSession(dir, name, keys, chunks);
+}
+
+// Every bit of the samples is a line of the capture, which matches a plain decoding.
+void ExpectEveryBit(const host::Capture& capture, const std::string& samples, U32 unitsize) {
+    ASSERT_EQ(capture.LineCount(), unitsize * 8);
+    for (U32 line = 0; line < unitsize * 8; ++line) {
+        SCOPED_TRACE(line);
+        const BitLine expected = DecodeBit(samples, unitsize, line);
+        EXPECT_EQ(capture.InitialLevel(line), expected.initial);
+        EXPECT_EQ(Transitions(capture, line), expected.transitions);
+    }
+}
+
 TEST(SigrokReader, ChunksAreReadInNumericOrderAndSamplesMaySpanThem) {
     // Eleven chunks stored in name order (1, 10, 11, 2, ...), of sizes that cut samples
     // of 3 bytes apart.
@@ -168,17 +192,66 @@ TEST(SigrokReader, ChunksAreReadInNumericOrderAndSamplesMaySpanThem) {
     }
     std::sort(chunks.begin(), chunks.end(),
               [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
-    std::map<std::string, std::string> keys{
-        {"capturefile", "logic-1"}, {"samplerate", "1 MHz"}, {"unitsize", "3"}};
-    for (int p = 1; p <= 24; ++p) keys["probe" + std::to_string(p)] = "P" + std::to_string(p);
-    const auto capture = ReadCapture(MakeSession(dir, "chunks.sr", keys, chunks), {});
+    const auto capture = ReadCapture(ThreeByteSession(dir, "chunks.sr", chunks), {});
     EXPECT_EQ(capture->SampleCount(), 40'000u);
-    for (U32 line = 0; line < 24; ++line) {
+    ExpectEveryBit(*capture, samples, 3);
+}
+
+void ExpectSameCapture(const host::Capture& got, const host::Capture& want) {
+    EXPECT_EQ(got.SampleRate(), want.SampleRate());
+    EXPECT_EQ(got.SampleCount(), want.SampleCount());
+    ASSERT_EQ(got.LineCount(), want.LineCount());
+    for (U32 line = 0; line < want.LineCount(); ++line) {
         SCOPED_TRACE(line);
-        const BitLine expected = DecodeBit(samples, 3, line);
-        EXPECT_EQ(capture->InitialLevel(line), expected.initial);
-        EXPECT_EQ(Transitions(*capture, line), expected.transitions);
+        EXPECT_EQ(got.LineName(line), want.LineName(line));
+        EXPECT_EQ(got.InitialLevel(line), want.InitialLevel(line));
+        EXPECT_EQ(Transitions(got, line), Transitions(want, line));
     }
+}
+
+TEST(SigrokReader, ThousandsOfTinyChunksReadAsOneChunk) {
+    // As sigrok-cli writes while it acquires: chunks of a few samples each.
+    ScratchDir dir;
+    for (U32 lines : {4u, 12u}) {
+        SCOPED_TRACE(lines);
+        std::mt19937 random(lines);
+        std::vector<host::LineSpec> specs;
+        const U64 samples = 60'000;
+        for (U32 l = 0; l < lines; ++l) {
+            host::LineSpec line_spec{
+                std::string("L") + std::to_string(l), random() % 2 ? BIT_HIGH : BIT_LOW, {}};
+            for (U64 s = 1 + random() % 5; s < samples; s += 1 + random() % (l + 3))
+                line_spec.transitions.push_back(s);
+            specs.push_back(std::move(line_spec));
+        }
+        const auto original = host::MakeCapture(8'000'000, samples, specs);
+        const std::string whole = dir.File("whole.sr");
+        const std::string tiny = dir.File("tiny.sr");
+        capture::WriteSigrok(whole, *original);
+        capture::SigrokWriteOptions options;
+        options.chunk_bytes = 20;
+        capture::WriteSigrok(tiny, *original, options);
+        EXPECT_GE(ZipEntryNames(tiny).size(), 3000u);
+        ExpectSameCapture(*ReadCapture(tiny, {}), *ReadCapture(whole, {}));
+        ExpectSameCapture(*ReadCapture(tiny, {}), *original);
+    }
+}
+
+TEST(SigrokReader, ChunksOfAnySizeReadAsOneStream) {
+    // Thousands of chunks of 0 to 13 bytes: empty ones, and samples of 3 bytes cut apart
+    // everywhere.
+    ScratchDir dir;
+    const std::string samples = RandomBytes(3 * 5'000, 5, 3);
+    std::vector<ZipEntry> chunks;
+    for (size_t offset = 0, n = 1; offset < samples.size(); ++n) {
+        const size_t size = std::min(samples.size() - offset, (n * 7) % 14);
+        chunks.push_back(
+            {"logic-1-" + std::to_string(n), samples.substr(offset, size), n % 3 != 0});
+        offset += size;
+    }
+    const auto capture = ReadCapture(ThreeByteSession(dir, "cut.sr", chunks), {});
+    EXPECT_EQ(capture->SampleCount(), 5'000u);
+    ExpectEveryBit(*capture, samples, 3);
 }
 
 class SigrokUnitsize : public ::testing::TestWithParam<U32> {};
@@ -193,16 +266,10 @@ TEST_P(SigrokUnitsize, EveryBitOfEverySampleSize) {
                                             {"samplerate", "500000"},
                                             {"unitsize", std::to_string(unitsize)}};
     for (U32 p = 1; p <= unitsize * 8; ++p)
-        keys["probe" + std::to_string(p)] = "L" + std::to_string(p);
+        keys[std::string("probe") + std::to_string(p)] = std::string("L") + std::to_string(p);
     const auto capture = ReadCapture(MakeSession(dir, "u.sr", keys, {{"logic-1-1", samples}}), {});
     EXPECT_EQ(capture->SampleRate(), 500'000u);
-    ASSERT_EQ(capture->LineCount(), unitsize * 8);
-    for (U32 line = 0; line < unitsize * 8; ++line) {
-        SCOPED_TRACE(line);
-        const BitLine expected = DecodeBit(samples, unitsize, line);
-        EXPECT_EQ(capture->InitialLevel(line), expected.initial);
-        EXPECT_EQ(Transitions(*capture, line), expected.transitions);
-    }
+    ExpectEveryBit(*capture, samples, unitsize);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneToEight, SigrokUnitsize, ::testing::Range(1u, 9u));

@@ -3,9 +3,11 @@
 // capture and Join().
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -25,6 +27,12 @@ class PipeWriter {
   public:
     PipeWriter(const std::string& path, std::string first, std::string second)
         : mThread([this, path, first = std::move(first), second = std::move(second)] {
+              // A reader that stops early closes the FIFO: the write then fails with EPIPE
+              // instead of ending the test program with SIGPIPE.
+              sigset_t pipe_signal;
+              sigemptyset(&pipe_signal);
+              sigaddset(&pipe_signal, SIGPIPE);
+              pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
               const int fd = ::open(path.c_str(), O_WRONLY);
               Put(fd, first);
               mGo.get_future().wait();
@@ -106,6 +114,45 @@ TEST(Streaming, VcdFromAPipeIsPublishedBeforeThePipeEnds) {
     EXPECT_EQ(capture->SampleCount(), 31u);
 }
 
+// Ending a live capture where it stands: what has arrived makes the whole capture, which
+// finishes normally while the writer still holds the pipe open.
+TEST(Streaming, EndAtCurrentFinishesAPipedCaptureWithWhatHasArrived) {
+    ScratchDir dir;
+    const std::string path = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string first =
+        "$timescale 1 us $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 0!\n#5 1!\n#9 "
+        "0!\n#12 1!\n";
+    // Nothing more comes: the reader is gone once the capture has ended.
+    PipeWriter writer(path, first, "");
+
+    CaptureStream stream(path, {});
+    EXPECT_TRUE(stream.Live());
+    const auto capture = stream.Capture();
+    WaitForSamples(*capture, 12);
+    stream.EndAtCurrent();
+    stream.Join();
+    ASSERT_TRUE(capture->Finished());
+    EXPECT_EQ(Transitions(*capture, 0), (std::vector<U64>{5, 9, 12}));
+    EXPECT_EQ(capture->SampleCount(), 13u);
+    writer.Go();
+}
+
+TEST(Streaming, ARegularFileIsLiveOnlyWhenFollowed) {
+    ScratchDir dir;
+    const std::string path = dir.File("a.vcd");
+    WriteFile(path,
+              "$timescale 1 us $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 0!\n#4\n");
+    capture::ReadOptions options;
+    EXPECT_FALSE(CaptureStream(path, options).Live());
+    options.follow = true;
+    CaptureStream followed(path, options);
+    EXPECT_TRUE(followed.Live());
+    followed.EndAtCurrent();
+    followed.Join();
+    EXPECT_EQ(followed.Capture()->SampleCount(), 5u);
+}
+
 TEST(Streaming, AReaderThreadFollowsTheCaptureToItsEnd) {
     ScratchDir dir;
     const std::string samples = RandomBytes(6'000'000, 31, 40);
@@ -140,35 +187,53 @@ TEST(Streaming, AReaderThreadFollowsTheCaptureToItsEnd) {
 }
 
 TEST(Streaming, AnErrorAfterTheHeaderFailsTheCaptureAndComesOutOfJoin) {
-    ScratchDir dir;
-    const std::string good(100'000, '\0');
-    std::string bad = RandomBytes(100'000, 3, 1);
-    const std::string path = dir.File("late.sr");
-    WriteZip(path, {{"metadata", SigrokMetadata({{"capturefile", "logic-1"},
-                                                 {"samplerate", "1 MHz"},
-                                                 {"unitsize", "1"},
-                                                 {"probe1", "A"}})},
-                    {"logic-1-1", good},
-                    {"logic-1-2", bad, false}});
-    // Damage the stored second chunk: its CRC no longer matches.
-    std::string zip = ReadFile(path);
-    const size_t at = zip.rfind(bad.substr(0, 64));
-    ASSERT_NE(at, std::string::npos);
-    zip[at + 500] = static_cast<char>(zip[at + 500] ^ 1);
-    WriteFile(path, zip);
-
-    CaptureStream stream(path, {});
-    const std::exception_ptr error = stream.Wait();
-    ASSERT_TRUE(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const capture::CaptureError& e) {
-        EXPECT_EQ(e.Kind(), capture::ErrorKind::Malformed);
-        EXPECT_STREQ(e.what(), "sample chunk logic-1-2 is corrupt: CRC error");
-        EXPECT_EQ(stream.Capture()->FailureMessage(), e.what());
+    // A large stored chunk after a good one, and one of thousands of small chunks, each
+    // damaged so that its CRC no longer matches: the samples before it are read.
+    const std::string metadata = SigrokMetadata(
+        {{"capturefile", "logic-1"}, {"samplerate", "1 MHz"}, {"unitsize", "1"}, {"probe1", "A"}});
+    const std::string bad = RandomBytes(100'000, 3, 1);
+    std::vector<ZipEntry> large{{"metadata", metadata},
+                                {"logic-1-1", std::string(100'000, '\0')},
+                                {"logic-1-2", bad, false}};
+    std::vector<ZipEntry> small{{"metadata", metadata}};
+    for (int n = 1; n <= 3000; ++n) {
+        small.push_back({"logic-1-" + std::to_string(n),
+                         n == 2000 ? bad.substr(0, 100) : std::string(100, static_cast<char>(n)),
+                         n == 2000 ? false : true});
     }
-    EXPECT_TRUE(stream.Capture()->Finished());
-    EXPECT_THROW(stream.Join(), capture::CaptureError);
+    const struct {
+        std::vector<ZipEntry> entries;
+        const char* message;
+        U64 samples_before;
+    } cases[] = {
+        {large, "sample chunk logic-1-2 is corrupt: CRC error", 100'000},
+        {small, "sample chunk logic-1-2000 is corrupt: CRC error", 1999 * 100},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string path = dir.File("late.sr");
+        WriteZip(path, c.entries);
+        std::string zip = ReadFile(path);
+        const size_t at = zip.rfind(bad.substr(0, 64));
+        ASSERT_NE(at, std::string::npos);
+        zip[at + 50] = static_cast<char>(zip[at + 50] ^ 1);
+        WriteFile(path, zip);
+
+        CaptureStream stream(path, {});
+        const std::exception_ptr error = stream.Wait();
+        ASSERT_TRUE(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const capture::CaptureError& e) {
+            EXPECT_EQ(e.Kind(), capture::ErrorKind::Malformed);
+            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(stream.Capture()->FailureMessage(), e.what());
+        }
+        EXPECT_TRUE(stream.Capture()->Finished());
+        EXPECT_GE(stream.Capture()->SampleCount(), c.samples_before);
+        EXPECT_THROW(stream.Join(), capture::CaptureError);
+    }
 }
 
 TEST(Streaming, HeaderErrorsComeFromTheConstructor) {

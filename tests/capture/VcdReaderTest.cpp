@@ -133,6 +133,65 @@ TEST(VcdReader, RateOptionResamplesTimesExactly) {
     EXPECT_EQ(far->SampleCount(), 55341u);
 }
 
+// Files that sigrok-cli writes name their rate in a comment, with timescales that are not
+// that rate (100 ps at 16 MHz, 1 ns at 40 MHz) and a final timestamp at the capture's end:
+// read as the sessions it writes of the same acquisition.
+TEST(VcdReader, AcquisitionsNamingTheirRateReadAsTheSameSession) {
+    const std::string fixtures = QUOBE_CAPTURE_FIXTURES;
+    for (const char* name : {"acquired-16mhz", "acquired-40mhz"}) {
+        SCOPED_TRACE(name);
+        const auto session = ReadCapture(fixtures + "/" + name + ".sr", {});
+        const auto vcd = ReadCapture(fixtures + "/" + name + ".vcd", {});
+        EXPECT_EQ(vcd->SampleRate(), session->SampleRate());
+        EXPECT_EQ(vcd->SampleCount(), 2'000u);
+        EXPECT_EQ(vcd->SampleCount(), session->SampleCount());
+        ASSERT_EQ(vcd->LineCount(), session->LineCount());
+        for (U32 line = 0; line < vcd->LineCount(); ++line) {
+            EXPECT_EQ(vcd->InitialLevel(line), session->InitialLevel(line)) << line;
+            EXPECT_EQ(Transitions(*vcd, line), Transitions(*session, line)) << line;
+        }
+        // --rate still wins: 40 MHz read at 20 MHz takes every second sample.
+        ReadOptions options;
+        options.rate = session->SampleRate() / 2;
+        const auto halved = ReadCapture(fixtures + "/" + name + ".vcd", options);
+        EXPECT_EQ(halved->SampleRate(), session->SampleRate() / 2);
+        EXPECT_EQ(halved->SampleCount(), 1'000u);
+    }
+}
+
+TEST(VcdReader, ACommentNamesTheRateOnlyInAFormThatIsKnownAndExact) {
+    struct Case {
+        const char* comment;
+        U32 rate;  // 0: the comment names none, and the 1 ps timescale is refused
+    };
+    const Case cases[] = {
+        {"sample rate 16000000 Hz", 16'000'000},
+        {"Acquisition with 4/13 channels at 16 MHz", 16'000'000},
+        {"Acquisition with 1/1 channels at 1.5 MHz", 1'500'000},
+        {"Acquisition with 2/2 channels at 250 kHz", 250'000},
+        {"Acquisition with 2/2 channels at 3 GHz", 3'000'000'000},
+        {"Acquisition with 2/2 channels at 5 GHz", 0},   // above the range
+        {"Acquisition with 2/2 channels at 0.5 Hz", 0},  // not whole hertz
+        {"Acquisition with 2/2 channels at 1.0000005 MHz", 0},
+        {"Acquisition with 2/2 channels at 16 MHz.", 0},
+        {"Acquisition with 2/2 channels at 16", 0},
+        {"captured at 16 MHz", 0},
+        {"sample rate 0 Hz", 0},
+        {"sample rate 16M Hz", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const std::string text = std::string("$comment ") + c.comment +
+                                 " $end\n$timescale 1 ps $end\n$var wire 1 ! a $end\n"
+                                 "$enddefinitions $end\n#0 0!\n";
+        if (c.rate == 0) {
+            EXPECT_NE(VcdError(text).find("--rate"), std::string::npos);
+        } else {
+            EXPECT_EQ(ReadVcd(text)->SampleRate(), c.rate);
+        }
+    }
+}
+
 TEST(VcdReader, WithoutTimescaleTheRateOptionMakesTimestampsSamples) {
     const std::string text = "$var wire 1 ! a $end\n$enddefinitions $end\n#0 1!\n#7 0!\n";
     EXPECT_EQ(VcdError(text), "the VCD file has no $timescale; give the sample rate with --rate");
@@ -274,7 +333,8 @@ TEST(VcdReader, LargeFileIsReadAcrossManyChunks) {
     std::vector<std::vector<U64>> expected(3);
     std::vector<int> level(3, 0);
     for (U64 t = 1; text.size() < (size_t{5} << 20); ++t) {
-        text += "#" + std::to_string(t * 3) + "\n";
+        text += '#';
+        text += std::to_string(t * 3) + "\n";
         for (size_t i = 0; i < 3; ++i) {
             if ((t * 7 + i * 3) % (i + 2) == 0) {
                 level[i] ^= 1;

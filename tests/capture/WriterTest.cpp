@@ -23,7 +23,8 @@ std::shared_ptr<host::Capture> RandomCapture(U32 rate, U64 samples, U32 lines, u
     std::mt19937_64 random(seed);
     std::vector<host::LineSpec> specs;
     for (U32 l = 0; l < lines; ++l) {
-        host::LineSpec line_spec{"L" + std::to_string(l), random() % 2 ? BIT_HIGH : BIT_LOW, {}};
+        host::LineSpec line_spec{
+            std::string("L") + std::to_string(l), random() % 2 ? BIT_HIGH : BIT_LOW, {}};
         const U64 gap = 1 + random() % 50;
         for (U64 s = 1 + random() % gap; s < samples; s += 1 + random() % (2 * gap))
             line_spec.transitions.push_back(s);

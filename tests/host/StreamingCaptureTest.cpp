@@ -186,6 +186,35 @@ TEST(StreamingCursor, OperationWaitsForDataNotYetPublished) {
     }
 }
 
+TEST(StreamingCursor, AStepPastAPublishedTransitionWaitsForWhatLiesBeyondIt) {
+    // The step passes the transition at 30, which is published, and one at 60, which is
+    // not yet: it waits for the samples up to 80 and passes both.
+    U32 passed = 0;
+    BitState level = BIT_LOW;
+    ScriptedAnalyzer analyzer([&](ScriptedAnalyzer& a) {
+        Channel line = Line(0);
+        AnalyzerChannelData* cursor = a.GetAnalyzerChannelData(line);
+        cursor->GetSampleOfNextEdge();
+        a.ReportProgress(1);
+        passed = cursor->AdvanceToAbsPosition(80);
+        level = cursor->GetBitState();
+    });
+    auto capture =
+        std::make_shared<host::Capture>(1'000'000, std::vector<host::LineInfo>{{"L0", BIT_LOW}});
+    host::Session session(analyzer);
+    session.SetCapture(capture);
+    session.Start();
+    capture->AddTransition(0, 30);
+    capture->PublishSamples(40);
+    AwaitWorkerAt(session, 1);
+    capture->AddTransition(0, 60);
+    capture->PublishSamples(90);
+    capture->Finish(100);
+    EXPECT_TRUE(session.Wait());
+    EXPECT_EQ(passed, 2u);
+    EXPECT_EQ(level, BIT_LOW);
+}
+
 // A capture whose reading never finishes: the worker waits at the end of what is
 // published until it is told to stop.
 TEST(StreamingCursor, StopWhileACursorWaitsEndsTheWorker) {

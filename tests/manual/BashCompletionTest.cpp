@@ -97,8 +97,8 @@ TEST_F(BashCompletion, CompletesFileNamesForCapturesAndFiles) {
         {{"quobe-spi", "decode", "--lsb-first", mDir.File("cap")}, {capture}},
         {{"quobe-spi", "decode", "-o", mDir.File("cap")}, {capture}},
         {{"quobe-spi", "--plugin", mDir.File("cap")}, {capture}},
-        {{"quobe-spi", "decode", "--settings", "@" + mDir.File("spi")},
-         {"@" + mDir.File("spi.settings")}},
+        {{"quobe-spi", "decode", "--settings", std::string("@") + mDir.File("spi")},
+         {std::string("@") + mDir.File("spi.settings")}},
         {{"quobe-spi", "decode", "--settings", mDir.File("spi")}, {}},
         // The capture is given: what follows are options.
         {{"quobe-spi", "info", capture, mDir.File("cap")}, {}},

@@ -18,7 +18,8 @@ std::string RenderedPage() {
     std::string text = run.out;
     for (const std::string& dash : {std::string("\u2212"), std::string("\u2010")}) {
         for (std::size_t at = text.find(dash); at != std::string::npos; at = text.find(dash, at)) {
-            text.replace(at, dash.size(), "-");
+            text.erase(at, dash.size());
+            text.insert(at, 1, '-');
         }
     }
     return text;

@@ -59,7 +59,9 @@ TEST(ResultsCsvExport, PacketIdIsDecimalWhateverTheBase) {
     for (DisplayBase base : {Hexadecimal, Binary, Decimal, ASCII, AsciiHex}) {
         ResultsHarness h(LinesSetup(Lines::MisoOnly));
         for (int i = 0; i < 11; ++i) h.AddPacket({{0, 0x41}});
-        const std::vector<std::string> lines = TranscriptLines("\n" + h.Export(base));
+        std::string text = "\n";
+        text += h.Export(base);
+        const std::vector<std::string> lines = TranscriptLines(text);
         ASSERT_EQ(lines.size(), 13u);  // header, 11 frames, empty rest after the last line feed
         EXPECT_EQ(lines[11].substr(0, 12), "0.000260,10,") << "base " << base;
     }

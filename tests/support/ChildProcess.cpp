@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -92,15 +93,20 @@ class CreationMask {
     std::optional<mode_t> mSaved;
 };
 
-bool Catches(pid_t pid, int signal) {
+// A field of /proc/PID/status ("SigCgt", "ShdPnd", "Threads"), as text; empty when the
+// process has gone.
+std::string StatusField(pid_t pid, const std::string& name) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (!line.starts_with("SigCgt:")) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        return (mask >> (signal - 1)) & 1ULL;
+        if (line.starts_with(name + ":")) return line.substr(name.size() + 1);
     }
-    return false;
+    return {};
+}
+
+bool InMask(const std::string& hex, int signal) {
+    if (hex.empty()) return false;
+    return (std::stoull(hex, nullptr, 16) >> (signal - 1)) & 1ULL;
 }
 
 long OwnPeakRssKib() {
@@ -136,6 +142,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
     std::vector<std::string> argv_text{program};
+    if (options.address_space_kib) {
+        argv_text = {
+            "/bin/sh", "-c",
+            "ulimit -v " + std::to_string(*options.address_space_kib) + " && exec \"$0\" \"$@\"",
+            program};
+    }
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
@@ -151,7 +163,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     {
         const FileSizeLimit limit(options.file_size_limit);
         const CreationMask mask(options.umask);
-        spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        spawned =
+            posix_spawn(&mPid, argv_text.front().c_str(), &actions, nullptr, argv.data(), environ);
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
@@ -203,9 +216,26 @@ void ChildProcess::Write(const std::string& data) {
 }
 
 bool ChildProcess::WaitUntilCatching(int signal) {
+    return WaitUntil([&] { return InMask(StatusField(mPid, "SigCgt"), signal); });
+}
+
+bool ChildProcess::WaitUntilThreadNamed(const std::string& name, bool running) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(mPid) + "/task";
+    return WaitUntil([&] {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string text;
+            if (std::getline(comm, text) && text == name) return running;
+        }
+        return !running;
+    });
+}
+
+bool ChildProcess::WaitUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (Catches(mPid, signal)) return true;
+        if (condition()) return true;
         Reap(WNOHANG);
         if (mFinished) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -219,27 +249,53 @@ void ChildProcess::Signal(int signal) {
 
 bool ChildProcess::ReadErrorUntil(const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-    while (mErr >= 0 && mErrorRead.find(text) == std::string::npos) {
+    while (mErr >= 0 && mErrRead.find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         pollfd p{mErr, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
         char buffer[4096];
         const ssize_t n = ::read(mErr, buffer, sizeof buffer);
         if (n > 0) {
-            mErrorRead.append(buffer, static_cast<std::size_t>(n));
+            mErrRead.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0 || errno != EINTR) {
             ::close(mErr);
             mErr = -1;
         }
     }
-    return mErrorRead.find(text) != std::string::npos;
+    return mErrRead.find(text) != std::string::npos;
+}
+
+std::string ChildProcess::ReadOutput(std::size_t wanted, std::chrono::milliseconds limit) {
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (read.size() < wanted && mOut >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        std::vector<pollfd> fds{{mOut, POLLIN, 0}};
+        if (mErr >= 0) fds.push_back({mErr, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) <= 0) continue;
+        for (const pollfd& p : fds) {
+            if (p.revents == 0) continue;
+            char buffer[65536];
+            const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (p.fd == mOut ? read : mErrRead).append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(p.fd);
+                (p.fd == mOut ? mOut : mErr) = -1;
+            }
+        }
+    }
+    mOutRead += read;
+    return read;
 }
 
 RunResult ChildProcess::Finish(bool close_input) {
     const IgnoredSignal no_sigpipe(SIGPIPE);
     RunResult result;
-    result.err = std::move(mErrorRead);
-    mErrorRead.clear();
+    result.out = std::move(mOutRead);
+    result.err = std::move(mErrRead);
     std::size_t written = 0;
     const int kept_input = close_input ? -1 : mIn;
     if (!close_input) {

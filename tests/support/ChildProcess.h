@@ -10,7 +10,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ struct RunOptions {
     // Largest file, in bytes, that the process may write (RLIMIT_FSIZE); writing past it
     // fails with EFBIG.
     std::optional<std::uint64_t> file_size_limit;
+    // Largest address space, in KiB, that the process may map (RLIMIT_AS, set in the child
+    // by the shell's `ulimit -v` before it runs the program); an allocation past it fails.
+    // No use under a sanitizer, which maps terabytes of shadow memory.
+    std::optional<std::uint64_t> address_space_kib;
 };
 
 struct RunResult {
@@ -61,16 +67,23 @@ class ChildProcess {
     void Write(const std::string& data);
     // Waits until the process has installed a handler for `signal`; false if it ended first.
     bool WaitUntilCatching(int signal);
+    // Waits until the process runs a thread of that name (pthread_setname_np), or, with
+    // `running` false, until it runs none; false if the process ended first.
+    bool WaitUntilThreadNamed(const std::string& name, bool running = true);
     void Signal(int signal);
     // Reads standard error until what it read holds `text` or the process closes it, and
     // answers whether it came; Finish's result keeps what was read here in front.
     bool ReadErrorUntil(const std::string& text);
+    // Reads standard output, standard input staying open, until it gave `wanted` bytes or
+    // `limit` passed (or the output ended); what it read also begins Finish's `out`.
+    std::string ReadOutput(std::size_t wanted, std::chrono::milliseconds limit);
     // Closes standard input (after any input still pending), reads the output to the end
     // and waits for the process. With `close_input` false, standard input stays open
     // until the process has ended, as a writer that lives on would keep it.
     RunResult Finish(bool close_input = true);
 
   private:
+    bool WaitUntil(const std::function<bool()>& condition);
     void Reap(int wait_options);
 
     std::string mProgram;
@@ -79,7 +92,8 @@ class ChildProcess {
     int mOut = -1;
     int mErr = -1;
     std::string mPending;
-    std::string mErrorRead;
+    std::string mOutRead;  // by ReadOutput
+    std::string mErrRead;
     bool mFinished = false;
     int mWaitStatus = 0;
     long mPeakRssKib = 0;
