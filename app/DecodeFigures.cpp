@@ -9,37 +9,51 @@
 namespace app {
 
 DecodeFigures::DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& progress)
-    : mDecoded(decoded), mProgress(progress), mWarn(warn), mLive(decoded.Input().IsLive()) {
+    : mDecoded(decoded),
+      mProgress(progress),
+      mWarn(warn),
+      mLive(decoded.Input().IsLive()),
+      mRing(kRingSize) {
     decoded.Input().WaitForFirstSample(progress);
     mStats.emplace(decoded.Capture(), decoded.Driver().Bus(),
                    [this](report::BusEvent event, U64 sample) {
                        if (!mWarn || !mLive) return;
                        const host::Capture& capture = mDecoded.Capture();
-                       const std::string line = report::FirstEventLine(
-                           event, sample, capture.TriggerSample(), capture.SampleRate());
-                       const std::lock_guard<std::mutex> lock(mFirstEventsMutex);
-                       mFirstEvents.push_back(line);
+                       mFirstEvents.push_back(report::FirstEventLine(
+                           event, sample, capture.TriggerSample(), capture.SampleRate()));
                    });
 }
 
 DecodeHooks DecodeFigures::Hooks() {
-    return DecodeHooks{this, [this] { TellFirstEvents(); }};
+    return DecodeHooks{this, [this] { Poll(); }};
 }
 
 void DecodeFigures::OnMarker(const Channel&, U64, MarkerType) {}
 
 void DecodeFigures::OnFrame(U64, const Frame& frame) {
-    mStats->AddFrame(frame);
+    const U64 written = mWritten.load(std::memory_order_relaxed);
+    if (written - mTaken.load(std::memory_order_acquire) == kRingSize) TakeHandedOver();
+    mRing[written & (kRingSize - 1)] = frame;
+    mWritten.store(written + 1, std::memory_order_release);
 }
 
 void DecodeFigures::OnPacket(U64, U64, U64) {
     ++mPackets;
 }
 
-void DecodeFigures::TellFirstEvents() {
+void DecodeFigures::TakeHandedOver() {
+    const std::lock_guard<std::mutex> lock(mStatsMutex);
+    const U64 written = mWritten.load(std::memory_order_acquire);
+    U64 taken = mTaken.load(std::memory_order_relaxed);
+    for (; taken < written; ++taken) mStats->AddFrame(mRing[taken & (kRingSize - 1)]);
+    mTaken.store(taken, std::memory_order_release);
+}
+
+void DecodeFigures::Poll() {
+    TakeHandedOver();
     std::vector<std::string> lines;
     {
-        const std::lock_guard<std::mutex> lock(mFirstEventsMutex);
+        const std::lock_guard<std::mutex> lock(mStatsMutex);
         lines.swap(mFirstEvents);
     }
     if (lines.empty()) return;
@@ -48,6 +62,7 @@ void DecodeFigures::TellFirstEvents() {
 }
 
 const report::BusStats& DecodeFigures::Finish() {
+    TakeHandedOver();
     // The first events not told yet are in the lines that PrintWarnings gives.
     mStats->EndOfCapture();
     return *mStats;

@@ -3,13 +3,16 @@
 //   quobe-spi: warning: bus.vcd: the capture begins inside an ENABLE period, which is not
 //   decoded (16 sampling edges, up to 2 words); ENABLE stays active until 0.00000750 s
 //
-// It observes the results (Hooks) on the worker's thread, so that it sees every frame also
-// when the results are streamed and released behind their reader. When the capture is live
-// (standard input, a pipe, a followed file), a kind's first event is told as soon as it is
-// seen (Hooks' poll, on the calling thread), and every kind's line with its count once the
-// capture has ended; from a file, only the latter.
+// It observes the results (Hooks), so that it sees every frame also when the results are
+// streamed and released behind their reader. The worker's thread only puts the frames in a
+// ring; they are walked on the calling thread, which polls while the worker runs, so that
+// the figures cost the decode little more than the hand-over (the worker walks them itself
+// only when the ring is full). When the capture is live (standard input, a
+// pipe, a followed file), a kind's first event is told as soon as it is seen, and every
+// kind's line with its count once the capture has ended; from a file, only the latter.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,14 +39,17 @@ class DecodeFigures : public host::ResultsObserver {
     DecodeFigures& operator=(const DecodeFigures&) = delete;
 
     // What the decode is given: this object as the results' observer, and a poll that
-    // tells the first events of a live capture (clearing the progress line first).
+    // walks the frames handed over and tells the first events of a live capture (clearing
+    // the progress line first).
     DecodeHooks Hooks();
 
+    // The figures read the capture's lines themselves: no markers.
+    bool WantsMarkers() const override { return false; }
     void OnMarker(const Channel& channel, U64 sample, MarkerType type) override;
     void OnFrame(U64 frame_index, const Frame& frame) override;
     void OnPacket(U64 packet_id, U64 first_frame, U64 last_frame) override;
 
-    // After the decode: the end of the capture.
+    // After the decode: the frames still handed over, and the end of the capture.
     const report::BusStats& Finish();
     // The packets the analyzer closed.
     U64 Packets() const { return mPackets; }
@@ -51,17 +57,29 @@ class DecodeFigures : public host::ResultsObserver {
     void PrintWarnings() const;
 
   private:
-    void TellFirstEvents();
+    // Walks the frames handed over so far, in order; on the calling thread, or on the
+    // worker's when the ring is full.
+    void TakeHandedOver();
+    void Poll();
+
+    // The ring's size in frames: several milliseconds of a busy bus, under a megabyte.
+    static constexpr U64 kRingBits = 14;
+    static constexpr U64 kRingSize = U64{1} << kRingBits;
 
     DecodedCapture& mDecoded;
     ProgressLine& mProgress;
     bool mWarn;
     bool mLive;
     U64 mPackets = 0;
-    // First events heard on the worker's thread and not yet told, as lines.
-    std::mutex mFirstEventsMutex;
-    std::vector<std::string> mFirstEvents;
+    // Frames committed and not yet walked: the worker writes slot mWritten and publishes
+    // it; the walk takes up to mWritten, under mStatsMutex (one walker at a time, in order).
+    std::vector<Frame> mRing;
+    std::atomic<U64> mWritten{0};
+    std::atomic<U64> mTaken{0};
+    std::mutex mStatsMutex;
     std::optional<report::BusStats> mStats;
+    // First events heard and not yet told, as lines; under mStatsMutex.
+    std::vector<std::string> mFirstEvents;
 };
 
 }  // namespace app

@@ -15,6 +15,10 @@ class ResultsObserver {
   public:
     virtual ~ResultsObserver() = default;
 
+    // Asked once, when the observer is set: an observer that needs no markers spares the
+    // worker a call per marker (a decoder adds one per clock edge).
+    virtual bool WantsMarkers() const { return true; }
+
     virtual void OnMarker(const Channel& channel, U64 sample, MarkerType type) = 0;
     virtual void OnFrame(U64 frame_index, const Frame& frame) = 0;
     virtual void OnPacket(U64 packet_id, U64 first_frame, U64 last_frame) = 0;

@@ -36,7 +36,10 @@ class ResultsStore {
   public:
     // --- set-up, before the worker adds anything ---
     void KeepMarkers(bool keep) { mKeepMarkers = keep; }
-    void SetObserver(ResultsObserver* observer) { mObserver = observer; }
+    void SetObserver(ResultsObserver* observer) {
+        mObserver = observer;
+        mObserveMarkers = observer != nullptr && observer->WantsMarkers();
+    }
     // Read by one reader while written (see above); `stop` is the worker's stop request,
     // which ends the worker's wait for the reader.
     void Stream(U64 window_frames, const std::atomic<bool>* stop);
@@ -50,7 +53,7 @@ class ResultsStore {
         return mFrames.Add(frame);
     }
     void AddMarker(U64 sample, MarkerType type, const Channel& channel) {
-        if (mObserver != nullptr) mPendingMarkers.push_back({channel, sample, type});
+        if (mObserveMarkers) mPendingMarkers.push_back({channel, sample, type});
         if (!mKeepMarkers) return;
         // A decoder adds its markers to one line after another most of the time.
         MarkerColumn& line = mLastLine != nullptr && mLastLine->LineChannel() == channel
@@ -140,6 +143,7 @@ class ResultsStore {
     bool mKeepMarkers = true;
     bool mStreamed = false;
     ResultsObserver* mObserver = nullptr;
+    bool mObserveMarkers = false;
     U64 mWindow = 0;
     const std::atomic<bool>* mStop = nullptr;
 

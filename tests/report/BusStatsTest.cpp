@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <memory>
 #include <vector>
 
 #include "host/CaptureBuilder.h"
@@ -54,38 +55,40 @@ const std::vector<Frame> kFixtureFrames{MakeFrame(110, 140),
                                         MakeFrame(400, 500, kClockIdleErrorFlags),
                                         MakeFrame(710, 740), MakeFrame(750, 780)};
 
-BusStats Gathered(const host::Capture& capture, const BusSetup& setup,
-                  const std::vector<Frame>& frames, BusStats::Listener listener = {}) {
-    BusStats stats(capture, setup, std::move(listener));
-    for (const Frame& frame : frames) stats.AddFrame(frame);
-    stats.EndOfCapture();
+// The figures hold their place on the capture's lines, so they stay where they are made.
+std::unique_ptr<const BusStats> Gathered(const host::Capture& capture, const BusSetup& setup,
+                                         const std::vector<Frame>& frames,
+                                         BusStats::Listener listener = {}) {
+    auto stats = std::make_unique<BusStats>(capture, setup, std::move(listener));
+    for (const Frame& frame : frames) stats->AddFrame(frame);
+    stats->EndOfCapture();
     return stats;
 }
 
 TEST(BusStats, TellsTheEventsAndFiguresOfTheFixtureBus) {
     const auto capture = FixtureBus();
-    const BusStats stats = Gathered(*capture, TwoBitSetup(true), kFixtureFrames);
+    const auto stats = Gathered(*capture, TwoBitSetup(true), kFixtureFrames);
 
-    ASSERT_TRUE(stats.StartInside());
-    EXPECT_EQ(stats.StartInside()->sampling_edges, 2u);
-    EXPECT_EQ(stats.StartInside()->ends_at, 50u);
-    EXPECT_EQ(stats.SkippedPeriods().count, 1u);
-    EXPECT_EQ(stats.SkippedPeriods().first, 400u);
-    EXPECT_EQ(stats.Frames(), 4u);
-    EXPECT_EQ(stats.DataFrames(), 3u);
-    EXPECT_EQ(stats.WhyNothing(), NothingCause::Decoded);
+    ASSERT_TRUE(stats->StartInside());
+    EXPECT_EQ(stats->StartInside()->sampling_edges, 2u);
+    EXPECT_EQ(stats->StartInside()->ends_at, 50u);
+    EXPECT_EQ(stats->SkippedPeriods().count, 1u);
+    EXPECT_EQ(stats->SkippedPeriods().first, 400u);
+    EXPECT_EQ(stats->Frames(), 4u);
+    EXPECT_EQ(stats->DataFrames(), 3u);
+    EXPECT_EQ(stats->WhyNothing(), NothingCause::Decoded);
 
     // One spacing per word (2 bits): 20 samples, 50 kHz.
-    EXPECT_EQ(stats.ClockSpacing().Count(), 3u);
-    EXPECT_EQ(stats.ClockSpacing().Min(), 20u);
-    EXPECT_EQ(stats.ClockSpacing().Max(), 20u);
+    EXPECT_EQ(stats->ClockSpacing().Count(), 3u);
+    EXPECT_EQ(stats->ClockSpacing().Min(), 20u);
+    EXPECT_EQ(stats->ClockSpacing().Max(), 20u);
     // The periods wholly inside the capture: not the one it begins in, nor the one it ends in.
-    EXPECT_EQ(stats.EnablePeriods().Count(), 2u);
-    EXPECT_EQ(stats.EnablePeriods().Min(), 100u);
-    EXPECT_EQ(stats.EnablePeriods().Max(), 100u);
+    EXPECT_EQ(stats->EnablePeriods().Count(), 2u);
+    EXPECT_EQ(stats->EnablePeriods().Min(), 100u);
+    EXPECT_EQ(stats->EnablePeriods().Max(), 100u);
     // ENABLE active 0..50, 100..200, 400..500 and 700..1000.
-    EXPECT_EQ(stats.BusySamples(), 550u);
-    EXPECT_EQ(stats.SampleCount(), kSamples);
+    EXPECT_EQ(stats->BusySamples(), 550u);
+    EXPECT_EQ(stats->SampleCount(), kSamples);
 }
 
 TEST(BusStats, TheListenerHearsTheFirstEventOfEachKindWhenTheFrameThatShowsItComes) {
@@ -122,39 +125,39 @@ const std::vector<Frame> kThreeRateFrames{MakeFrame(100, 130), MakeFrame(300, 31
 
 TEST(BusStats, SpacingOfTheSamplingEdgesWithinWords) {
     const auto capture = ThreeRates();
-    const BusStats leading = Gathered(*capture, TwoBitSetup(false), kThreeRateFrames);
-    EXPECT_EQ(leading.ClockSpacing().Count(), 3u);
-    EXPECT_EQ(leading.ClockSpacing().Min(), 10u);
-    EXPECT_EQ(leading.ClockSpacing().Median(), 20.0);
-    EXPECT_EQ(leading.ClockSpacing().Max(), 40u);
+    const auto leading = Gathered(*capture, TwoBitSetup(false), kThreeRateFrames);
+    EXPECT_EQ(leading->ClockSpacing().Count(), 3u);
+    EXPECT_EQ(leading->ClockSpacing().Min(), 10u);
+    EXPECT_EQ(leading->ClockSpacing().Median(), 20.0);
+    EXPECT_EQ(leading->ClockSpacing().Max(), 40u);
     // Without ENABLE the load is the time that words cover.
-    EXPECT_EQ(leading.BusySamples(), 30u + 15u + 60u);
-    EXPECT_FALSE(leading.StartInside());
+    EXPECT_EQ(leading->BusySamples(), 30u + 15u + 60u);
+    EXPECT_FALSE(leading->StartInside());
 
     BusSetup trailing_setup = TwoBitSetup(false);
     trailing_setup.trailing_edge = true;
-    const BusStats trailing = Gathered(*capture, trailing_setup, kThreeRateFrames);
-    EXPECT_EQ(trailing.ClockSpacing().Min(), 10u);
-    EXPECT_EQ(trailing.ClockSpacing().Median(), 25.0);
-    EXPECT_EQ(trailing.ClockSpacing().Max(), 40u);
+    const auto trailing = Gathered(*capture, trailing_setup, kThreeRateFrames);
+    EXPECT_EQ(trailing->ClockSpacing().Min(), 10u);
+    EXPECT_EQ(trailing->ClockSpacing().Median(), 25.0);
+    EXPECT_EQ(trailing->ClockSpacing().Max(), 40u);
 }
 
 TEST(BusStats, AStartPeriodCountsWhenItHoldsAWordsWorthOfSamplingEdges) {
     // One rising edge: part of a word, nothing whole lost.
     const auto part =
         host::MakeCapture(kRate, kSamples, {{"CLK", BIT_LOW, {10, 20}}, {"CS", BIT_LOW, {50}}});
-    const BusStats part_stats = Gathered(*part, TwoBitSetup(true), {});
-    EXPECT_FALSE(part_stats.StartInside());
-    EXPECT_TRUE(part_stats.BeganActive());
+    const auto part_stats = Gathered(*part, TwoBitSetup(true), {});
+    EXPECT_FALSE(part_stats->StartInside());
+    EXPECT_TRUE(part_stats->BeganActive());
 
     // Two: a whole 2-bit word may lie there. ENABLE never ends.
     const auto whole = host::MakeCapture(kRate, kSamples,
                                          {{"CLK", BIT_LOW, {10, 20, 30, 40}}, {"CS", BIT_LOW, {}}});
-    const BusStats whole_stats = Gathered(*whole, TwoBitSetup(true), {});
-    ASSERT_TRUE(whole_stats.StartInside());
-    EXPECT_EQ(whole_stats.StartInside()->sampling_edges, 2u);
-    EXPECT_FALSE(whole_stats.StartInside()->ends_at);
-    EXPECT_EQ(whole_stats.BusySamples(), kSamples);
+    const auto whole_stats = Gathered(*whole, TwoBitSetup(true), {});
+    ASSERT_TRUE(whole_stats->StartInside());
+    EXPECT_EQ(whole_stats->StartInside()->sampling_edges, 2u);
+    EXPECT_FALSE(whole_stats->StartInside()->ends_at);
+    EXPECT_EQ(whole_stats->BusySamples(), kSamples);
 }
 
 struct NothingCase {
@@ -170,7 +173,7 @@ class WhyNothing : public ::testing::TestWithParam<NothingCase> {};
 TEST_P(WhyNothing, IsTheLikelyCause) {
     const NothingCase& c = GetParam();
     const auto capture = host::MakeCapture(kRate, kSamples, c.lines);
-    EXPECT_EQ(Gathered(*capture, TwoBitSetup(c.with_enable), c.frames).WhyNothing(), c.cause);
+    EXPECT_EQ(Gathered(*capture, TwoBitSetup(c.with_enable), c.frames)->WhyNothing(), c.cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(
