@@ -107,4 +107,8 @@ std::string UsageMessage(const CLI::App& program, const CLI::ParseError& error) 
            HelpHint(command);
 }
 
+std::string MissingCommandMessage(const CLI::App& program) {
+    return "give a command: " + ListText(CommandNames(program), "or") + " (see --help)";
+}
+
 }  // namespace app

@@ -21,4 +21,8 @@ bool IsPlainHelp(const CLI::App& program, const CLI::ParseError& error);
 // The message of a usage error for `error`, thrown while `program` parsed.
 std::string UsageMessage(const CLI::App& program, const CLI::ParseError& error);
 
+// For a line without a command: "give a command: decode, view, ... or demo (see --help)",
+// the commands that the help lists.
+std::string MissingCommandMessage(const CLI::App& program);
+
 }  // namespace app

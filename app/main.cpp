@@ -66,13 +66,14 @@ int Main(int argc, char** argv) {
                      "no warnings on standard error, the analyzer's own included (errors stay)");
 
     std::vector<std::unique_ptr<app::Command>> commands;
+    // In the order that the help and the messages list them.
     commands.push_back(app::MakeDecodeCommand(program));
+    commands.push_back(app::MakeViewCommand(program));
+    commands.push_back(app::MakeSummaryCommand(program));
     commands.push_back(app::MakeSimulateCommand(program));
     commands.push_back(app::MakeSettingsCommand(program));
     commands.push_back(app::MakeInfoCommand(program));
     commands.push_back(app::MakeDemoCommand(program));
-    commands.push_back(app::MakeViewCommand(program));
-    commands.push_back(app::MakeSummaryCommand(program));
     commands.push_back(app::MakeManualCommand(program));
     commands.push_back(app::MakeLineNamesCommand(program));
 
@@ -88,8 +89,7 @@ int Main(int argc, char** argv) {
     for (const auto& command : commands) {
         if (command->Parser().parsed()) return command->Run(context);
     }
-    app::ThrowUsage(
-        "give a command: decode, view, summary, simulate, settings, info or demo (see --help)");
+    app::ThrowUsage(app::MissingCommandMessage(program));
 }
 
 }  // namespace

@@ -91,11 +91,14 @@ TEST_P(AppUsageError, IsOneLineWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppUsageError,
     ::testing::Values(
-        UsageCase{"NoCommand", {}, "give a command"},
+        UsageCase{"NoCommand",
+                  {},
+                  "give a command: decode, view, summary, simulate, settings, info or demo (see "
+                  "--help)"},
         UsageCase{"UnknownCommand",
                   {"transmogrify"},
-                  "unknown command \"transmogrify\"; give one of decode, simulate, settings, "
-                  "info, demo, view or summary"},
+                  "unknown command \"transmogrify\"; give one of decode, view, summary, "
+                  "simulate, settings, info or demo"},
         UsageCase{"MistypedCommand", {"decod"}, "unknown command \"decod\" (did you mean decode?)"},
         // Not the program's help with status 0.
         UsageCase{"HelpOfAnUnknownCommand", {"inspect", "--help"}, "unknown command \"inspect\""},
