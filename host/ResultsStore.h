@@ -35,8 +35,14 @@ namespace host {
 class ResultsStore {
   public:
     // --- set-up, before the worker adds anything ---
-    void KeepMarkers(bool keep) { mKeepMarkers = keep; }
-    void SetObserver(ResultsObserver* observer) { mObserver = observer; }
+    void KeepMarkers(bool keep) {
+        mKeepMarkers = keep;
+        mMarkersWanted = mKeepMarkers || mObserver != nullptr;
+    }
+    void SetObserver(ResultsObserver* observer) {
+        mObserver = observer;
+        mMarkersWanted = mKeepMarkers || mObserver != nullptr;
+    }
     // Read by one reader while written (see above); `stop` is the worker's stop request,
     // which ends the worker's wait for the reader.
     void Stream(U64 window_frames, const std::atomic<bool>* stop);
@@ -50,13 +56,9 @@ class ResultsStore {
         return mFrames.Add(frame);
     }
     void AddMarker(U64 sample, MarkerType type, const Channel& channel) {
-        if (mObserver != nullptr) mPendingMarkers.push_back({channel, sample, type});
-        if (!mKeepMarkers) return;
-        // A decoder adds its markers to one line after another most of the time.
-        MarkerColumn& line = mLastLine != nullptr && mLastLine->LineChannel() == channel
-                                 ? *mLastLine
-                                 : MarkersOf(channel);
-        line.Add(sample, type);
+        // A streamed decode wants none, and a decoder adds one at every sampling edge: one
+        // test before anything else.
+        if (mMarkersWanted) AddWantedMarker(sample, type, channel);
     }
     // Closes the open packet and opens the next; the closed packet's id, or
     // INVALID_RESULT_INDEX when it held no frame.
@@ -131,6 +133,8 @@ class ResultsStore {
     static constexpr unsigned kPacketBlockBits = 10;
     static constexpr U64 kPacketBlockSize = U64{1} << kPacketBlockBits;
 
+    // AddMarker for a store that keeps or shows markers.
+    void AddWantedMarker(U64 sample, MarkerType type, const Channel& channel);
     MarkerColumn& MarkersOf(const Channel& channel);
     void Notify();
     U64 WaitForFramesSlow();
@@ -138,6 +142,7 @@ class ResultsStore {
 
     // Set-up.
     bool mKeepMarkers = true;
+    bool mMarkersWanted = true;  // kept or observed
     bool mStreamed = false;
     ResultsObserver* mObserver = nullptr;
     U64 mWindow = 0;
