@@ -4,6 +4,8 @@
 // Every failure ends here as one line on standard error, "quobe-spi: error: ...", with
 // exit status 1 (input or output failed) or 2 (usage, refused settings, malformed
 // capture); Ctrl-C ends with "quobe-spi: interrupted" and 130.
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdlib>
@@ -100,6 +102,11 @@ int main(int argc, char** argv) {
     // and libzip converts the time of every entry of a session (thousands of chunks).
     // Set before any thread starts.
     setenv("TZ", ":/etc/localtime", 0);
+    // Blocks of 128 KiB and more (the reader's pieces and transition lists, the export
+    // buffers) taken from the system and given back when freed. glibc otherwise raises
+    // this bound at the first such free and keeps later ones in the threads' arenas, whose
+    // freed room is seldom given back: the peak then grew with the capture's length.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // A closed pipe (`| head`) ends the program quietly by its signal, whatever disposition
     // the parent left it.
     std::signal(SIGPIPE, SIG_DFL);

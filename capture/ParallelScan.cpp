@@ -11,6 +11,11 @@ namespace {
 // so that transitions, which may outweigh the bytes, are counted before more is read.
 constexpr size_t kUnscannedPerJob = 2;
 
+// A spare piece keeps the room of its transitions up to this many times its bytes, so that
+// a busy capture (a transition every sample or so) does not grow the lists anew for every
+// piece; beyond it the room is given back.
+constexpr size_t kSpareEdgeFactor = 8;
+
 }  // namespace
 
 ParallelScan::Piece::Piece(size_t capacity, U32 unitsize_, U32 lines)
@@ -206,7 +211,8 @@ void ParallelScan::Recycle(std::unique_ptr<Piece> piece) {
         mJobs[piece->job].held -= piece->held;
         // Spare pieces for the pieces in flight; transitions of a busy piece are let go.
         if (mSpare.size() < mLimits.readers * 2 + mLimits.scanners) {
-            if (piece->edges.Bytes() > mLimits.piece_bytes) piece->edges.Release();
+            if (piece->edges.Bytes() > kSpareEdgeFactor * mLimits.piece_bytes)
+                piece->edges.Release();
             mSpare.push_back(std::move(piece));
         }
     }

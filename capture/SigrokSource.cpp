@@ -2,6 +2,8 @@
 // `logic-1-1`, `logic-1-2`, ... (numeric order), or in one `logic-1`. The chunks are
 // inflated as streams, whatever sizes the archive claims for them, and inflated and
 // scanned several at once.
+#include <sched.h>
+
 #include <algorithm>
 #include <memory>
 #include <thread>
@@ -22,6 +24,15 @@ namespace {
 constexpr unsigned kMaxReaders = 4;
 constexpr unsigned kMaxScanners = 2;
 
+// The processors this process may run on: fewer than the machine's under taskset or a
+// container's CPU set, which std::thread::hardware_concurrency does not see here.
+unsigned UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 }  // namespace
 
 std::unique_ptr<CaptureSource> OpenSigrok(std::unique_ptr<InputFile> file,
@@ -41,7 +52,7 @@ std::unique_ptr<CaptureSource> OpenSigrok(std::unique_ptr<InputFile> file,
 
     std::vector<U64> sizes(archive->ChunkCount());
     for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = archive->ClaimedSize(i);
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const unsigned cores = UsableCores();
     ParallelScan::Limits limits;
     limits.readers = std::clamp(cores / 2, 1u, kMaxReaders);
     limits.scanners = std::clamp(cores / 4, 1u, kMaxScanners);

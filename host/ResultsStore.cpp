@@ -153,6 +153,16 @@ void ResultsStore::EndReading() {
     mReaderCv.notify_all();
 }
 
+void ResultsStore::AddWantedMarker(U64 sample, MarkerType type, const Channel& channel) {
+    if (mObserveMarkers) mPendingMarkers.push_back({channel, sample, type});
+    if (!mKeepMarkers) return;
+    // A decoder adds its markers to one line after another most of the time.
+    MarkerColumn& line = mLastLine != nullptr && mLastLine->LineChannel() == channel
+                             ? *mLastLine
+                             : MarkersOf(channel);
+    line.Add(sample, type);
+}
+
 MarkerColumn& ResultsStore::MarkersOf(const Channel& channel) {
     for (auto& line : mLines) {
         if (line->LineChannel() == channel) return *(mLastLine = line.get());

@@ -35,10 +35,14 @@ namespace host {
 class ResultsStore {
   public:
     // --- set-up, before the worker adds anything ---
-    void KeepMarkers(bool keep) { mKeepMarkers = keep; }
+    void KeepMarkers(bool keep) {
+        mKeepMarkers = keep;
+        mMarkersWanted = mKeepMarkers || mObserveMarkers;
+    }
     void SetObserver(ResultsObserver* observer) {
         mObserver = observer;
         mObserveMarkers = observer != nullptr && observer->WantsMarkers();
+        mMarkersWanted = mKeepMarkers || mObserveMarkers;
     }
     // Read by one reader while written (see above); `stop` is the worker's stop request,
     // which ends the worker's wait for the reader.
@@ -53,13 +57,9 @@ class ResultsStore {
         return mFrames.Add(frame);
     }
     void AddMarker(U64 sample, MarkerType type, const Channel& channel) {
-        if (mObserveMarkers) mPendingMarkers.push_back({channel, sample, type});
-        if (!mKeepMarkers) return;
-        // A decoder adds its markers to one line after another most of the time.
-        MarkerColumn& line = mLastLine != nullptr && mLastLine->LineChannel() == channel
-                                 ? *mLastLine
-                                 : MarkersOf(channel);
-        line.Add(sample, type);
+        // A streamed decode wants none, and a decoder adds one at every sampling edge: one
+        // test before anything else.
+        if (mMarkersWanted) AddWantedMarker(sample, type, channel);
     }
     // Closes the open packet and opens the next; the closed packet's id, or
     // INVALID_RESULT_INDEX when it held no frame.
@@ -134,6 +134,8 @@ class ResultsStore {
     static constexpr unsigned kPacketBlockBits = 10;
     static constexpr U64 kPacketBlockSize = U64{1} << kPacketBlockBits;
 
+    // AddMarker for a store that keeps or shows markers.
+    void AddWantedMarker(U64 sample, MarkerType type, const Channel& channel);
     MarkerColumn& MarkersOf(const Channel& channel);
     void Notify();
     U64 WaitForFramesSlow();
@@ -141,6 +143,7 @@ class ResultsStore {
 
     // Set-up.
     bool mKeepMarkers = true;
+    bool mMarkersWanted = true;  // kept, or observed by an observer that wants them
     bool mStreamed = false;
     ResultsObserver* mObserver = nullptr;
     bool mObserveMarkers = false;
