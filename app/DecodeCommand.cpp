@@ -111,7 +111,7 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
     DecodedCapture decoded(request, context);
     ProgressLine progress;
     std::optional<DecodeFigures> figures;
-    if (!context.quiet) figures.emplace(decoded, true, progress);
+    if (!context.quiet) figures.emplace(decoded, true, progress, report::Gathering::Warnings);
     const host::Capture& capture = decoded.Capture();
     const FrameContext frames{capture.SampleRate(), capture.TriggerSample(),
                               decoded.Driver().LineInUse("MOSI"),

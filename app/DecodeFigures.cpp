@@ -8,7 +8,8 @@
 
 namespace app {
 
-DecodeFigures::DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& progress)
+DecodeFigures::DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& progress,
+                             report::Gathering gathering)
     : mDecoded(decoded),
       mProgress(progress),
       mWarn(warn),
@@ -21,7 +22,8 @@ DecodeFigures::DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& p
                        const host::Capture& capture = mDecoded.Capture();
                        mFirstEvents.push_back(report::FirstEventLine(
                            event, sample, capture.TriggerSample(), capture.SampleRate()));
-                   });
+                   },
+                   gathering);
 }
 
 DecodeHooks DecodeFigures::Hooks() {
@@ -32,7 +34,13 @@ void DecodeFigures::OnMarker(const Channel&, U64, MarkerType) {}
 
 void DecodeFigures::OnFrame(U64, const Frame& frame) {
     const U64 written = mWritten.load(std::memory_order_relaxed);
-    if (written - mTaken.load(std::memory_order_acquire) == kRingSize) TakeHandedOver();
+    if (written - mTakenSeen == kRingSize) {
+        mTakenSeen = mTaken.load(std::memory_order_acquire);
+        if (written - mTakenSeen == kRingSize) {
+            TakeHandedOver();
+            mTakenSeen = mTaken.load(std::memory_order_acquire);
+        }
+    }
     mRing[written & (kRingSize - 1)] = frame;
     mWritten.store(written + 1, std::memory_order_release);
 }

@@ -33,8 +33,10 @@ class DecodeFigures : public host::ResultsObserver {
     // Waits for the capture's first sample (the lines' levels there are the figures'
     // start), so it is made before the decode begins: from then on the CLOCK and ENABLE
     // transitions that it has yet to walk are kept for it. `warn`: print the warnings;
-    // else the figures are only gathered.
-    DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& progress);
+    // else the figures are only gathered. Gathered for the warnings alone, the walk stops
+    // early (report::Gathering).
+    DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& progress,
+                  report::Gathering gathering);
     DecodeFigures(const DecodeFigures&) = delete;
     DecodeFigures& operator=(const DecodeFigures&) = delete;
 
@@ -73,10 +75,13 @@ class DecodeFigures : public host::ResultsObserver {
     U64 mPackets = 0;
     // Frames committed and not yet walked: the worker writes slot mWritten and publishes
     // it; the walk takes up to mWritten, under mStatsMutex (one walker at a time, in order).
+    // The two counts on cache lines of their own; the worker looks at mTaken again only when
+    // the ring seems full by what it last saw.
     std::vector<Frame> mRing;
-    std::atomic<U64> mWritten{0};
-    std::atomic<U64> mTaken{0};
-    std::mutex mStatsMutex;
+    alignas(64) std::atomic<U64> mWritten{0};
+    U64 mTakenSeen = 0;  // the worker's
+    alignas(64) std::atomic<U64> mTaken{0};
+    alignas(64) std::mutex mStatsMutex;
     std::optional<report::BusStats> mStats;
     // First events heard and not yet told, as lines; under mStatsMutex.
     std::vector<std::string> mFirstEvents;

@@ -44,7 +44,8 @@ class SummaryCommand : public Command {
         }
         DecodedCapture decoded(mRequest, context);
         ProgressLine progress;
-        DecodeFigures gathered(decoded, !context.quiet, progress);
+        DecodeFigures gathered(decoded, !context.quiet, progress,
+                               report::Gathering::Everything);
         // The figures see every frame as it is committed: the results are read only to let
         // them go, so that memory stays flat however long the capture.
         decoded.DecodeWhileWriting(progress, ReadAndRelease, gathered.Hooks());

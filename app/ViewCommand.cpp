@@ -32,7 +32,7 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
     DecodedCapture decoded(request, context);
     ProgressLine progress;
     std::optional<DecodeFigures> figures;
-    if (!context.quiet) figures.emplace(decoded, true, progress);
+    if (!context.quiet) figures.emplace(decoded, true, progress, report::Gathering::Warnings);
     decoded.Decode(progress, figures ? figures->Hooks() : DecodeHooks{});
 
     view::ViewInput page;

@@ -25,10 +25,12 @@ void Refill(host::EdgeStore::Reader& reader, U64 published, U64& pending, U64 no
 
 }  // namespace
 
-BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener listener)
+BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener listener,
+                   Gathering gathering)
     : mCapture(capture),
       mSetup(setup),
       mListener(std::move(listener)),
+      mGathering(gathering),
       mClock(capture.Edges(setup.clock), &mClockMark),
       mClockLevel(capture.InitialLevel(setup.clock)),
       mSamplingLevel(setup.trailing_edge ? setup.clock_idle : Invert(setup.clock_idle)),
@@ -45,6 +47,12 @@ BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener
 }
 
 BusStats::~BusStats() {
+    StopWalking();
+}
+
+void BusStats::StopWalking() {
+    if (!mWalking) return;
+    mWalking = false;
     mCapture.Edges(mSetup.clock).Detach(mClockMark);
     if (mSetup.enable) mCapture.Edges(*mSetup.enable).Detach(mEnableMark);
 }
@@ -68,15 +76,17 @@ void BusStats::AddFrame(const Frame& frame) {
         ++mDataFrames;
         if (!mSetup.enable) mBusy += frame.end_sample - frame.start_sample;
     }
+    if (!mWalking) return;
     WalkThrough(frame.end_sample);
     mInDataFrame = false;
+    if (mGathering == Gathering::Warnings && mDataFrames > 0 && !mInStartPeriod) StopWalking();
 }
 
 void BusStats::EndOfCapture() {
     if (mEnded) return;
     mEnded = true;
     mInDataFrame = false;
-    WalkThrough(std::numeric_limits<U64>::max());
+    if (mWalking) WalkThrough(std::numeric_limits<U64>::max());
     mSampleCount = mCapture.SampleCount() - mFirst;
     const U64 end = mCapture.SampleCount();
     if (mEnableActive && end > mPeriodStart) mBusy += end - mPeriodStart;

@@ -60,6 +60,14 @@ enum class NothingCause {
     TooFewClockEdges,     // edges there, but never a whole word
 };
 
+// What the figures are gathered for. The warnings need the lines walked only until the
+// first word is decoded and the period the capture begins in is over; after that they
+// follow from the frames' flags, and the walk (a step per clock edge) stops.
+enum class Gathering {
+    Warnings,    // StartInside, SkippedPeriods, WhyNothing and what they rest on
+    Everything,  // also the clock spacing, the ENABLE periods and the load, to the end
+};
+
 class BusStats {
   public:
     using Listener = std::function<void(BusEvent event, U64 sample)>;
@@ -67,7 +75,8 @@ class BusStats {
     // `capture` must outlive this object, and its first sample must be read (the lines'
     // levels there are final). Made before the capture releases any transition of CLOCK or
     // ENABLE: it marks its place on both, so that what it has yet to walk is kept for it.
-    BusStats(const host::Capture& capture, const BusSetup& setup, Listener listener = {});
+    BusStats(const host::Capture& capture, const BusSetup& setup, Listener listener = {},
+             Gathering gathering = Gathering::Everything);
     ~BusStats();
     BusStats(const BusStats&) = delete;
     BusStats& operator=(const BusStats&) = delete;
@@ -101,6 +110,8 @@ class BusStats {
   private:
     // Walks both lines through `sample` (inclusive), ENABLE first at a shared sample.
     void WalkThrough(U64 sample);
+    // Gives up the marks: nothing more is walked.
+    void StopWalking();
     void OnEnableEdge(U64 sample);
     void OnClockEdge(U64 sample);
     void Notify(BusEvent event, U64 sample);
@@ -108,6 +119,8 @@ class BusStats {
     const host::Capture& mCapture;
     BusSetup mSetup;
     Listener mListener;
+    Gathering mGathering;
+    bool mWalking = true;
 
     // Each line's reader, and the transition it read that the walk has not reached yet
     // (kNoEdge: none read).

@@ -16,6 +16,7 @@ namespace {
 using report::BusEvent;
 using report::BusSetup;
 using report::BusStats;
+using report::Gathering;
 using report::NothingCause;
 
 constexpr U32 kRate = 1'000'000;
@@ -58,8 +59,9 @@ const std::vector<Frame> kFixtureFrames{MakeFrame(110, 140),
 // The figures hold their place on the capture's lines, so they stay where they are made.
 std::unique_ptr<const BusStats> Gathered(const host::Capture& capture, const BusSetup& setup,
                                          const std::vector<Frame>& frames,
-                                         BusStats::Listener listener = {}) {
-    auto stats = std::make_unique<BusStats>(capture, setup, std::move(listener));
+                                         BusStats::Listener listener = {},
+                                         Gathering gathering = Gathering::Everything) {
+    auto stats = std::make_unique<BusStats>(capture, setup, std::move(listener), gathering);
     for (const Frame& frame : frames) stats->AddFrame(frame);
     stats->EndOfCapture();
     return stats;
@@ -89,6 +91,29 @@ TEST(BusStats, TellsTheEventsAndFiguresOfTheFixtureBus) {
     // ENABLE active 0..50, 100..200, 400..500 and 700..1000.
     EXPECT_EQ(stats->BusySamples(), 550u);
     EXPECT_EQ(stats->SampleCount(), kSamples);
+}
+
+// Gathered for the warnings, the walk stops after the first word once the start period is
+// over, and gives up its hold on the lines; what the warnings say stays the same.
+TEST(BusStats, GatheredForTheWarningsItStopsWalkingAndTellsTheSame) {
+    const auto capture = FixtureBus();
+    BusStats warnings(*capture, TwoBitSetup(true), {}, Gathering::Warnings);
+    EXPECT_TRUE(capture->Edges(0).Marked());
+    warnings.AddFrame(kFixtureFrames[0]);
+    EXPECT_FALSE(capture->Edges(0).Marked());
+    EXPECT_FALSE(capture->Edges(1).Marked());
+    for (std::size_t i = 1; i < kFixtureFrames.size(); ++i) warnings.AddFrame(kFixtureFrames[i]);
+    warnings.EndOfCapture();
+
+    const auto all = Gathered(*capture, TwoBitSetup(true), kFixtureFrames);
+    ASSERT_TRUE(warnings.StartInside());
+    EXPECT_EQ(warnings.StartInside()->sampling_edges, all->StartInside()->sampling_edges);
+    EXPECT_EQ(warnings.StartInside()->ends_at, all->StartInside()->ends_at);
+    EXPECT_EQ(warnings.SkippedPeriods().count, all->SkippedPeriods().count);
+    EXPECT_EQ(warnings.SkippedPeriods().first, all->SkippedPeriods().first);
+    EXPECT_EQ(warnings.Frames(), all->Frames());
+    EXPECT_EQ(warnings.DataFrames(), all->DataFrames());
+    EXPECT_EQ(warnings.WhyNothing(), NothingCause::Decoded);
 }
 
 TEST(BusStats, TheListenerHearsTheFirstEventOfEachKindWhenTheFrameThatShowsItComes) {
@@ -173,7 +198,11 @@ class WhyNothing : public ::testing::TestWithParam<NothingCase> {};
 TEST_P(WhyNothing, IsTheLikelyCause) {
     const NothingCase& c = GetParam();
     const auto capture = host::MakeCapture(kRate, kSamples, c.lines);
-    EXPECT_EQ(Gathered(*capture, TwoBitSetup(c.with_enable), c.frames)->WhyNothing(), c.cause);
+    for (const Gathering gathering : {Gathering::Everything, Gathering::Warnings}) {
+        EXPECT_EQ(
+            Gathered(*capture, TwoBitSetup(c.with_enable), c.frames, {}, gathering)->WhyNothing(),
+            c.cause);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
