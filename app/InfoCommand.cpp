@@ -12,6 +12,8 @@
 #include "app/TerminalText.h"
 #include "capture/CaptureInfo.h"
 #include "capture/CaptureReader.h"
+#include "host/Capture.h"
+#include "host/EdgeStore.h"
 #include "view/JsonText.h"
 
 namespace app {
@@ -53,6 +55,12 @@ class InfoCommand : public Command {
 
     int Run(const AppContext& context) override {
         CaptureInput input(mPath, mFlags, !context.quiet);
+        // Only counts are shown: no line keeps its transitions, so memory does not grow
+        // with the capture.
+        host::Capture& capture = *input.Capture();
+        for (U32 line = 0; line < capture.LineCount(); ++line) {
+            capture.SetKeeping(line, host::EdgeStore::Keeping::CountOnly);
+        }
         ProgressLine progress;
         input.WaitUntilRead(progress);
         capture::CaptureSummary summary = capture::SummarizeCapture(*input.Capture());
