@@ -34,13 +34,7 @@ void DecodeFigures::OnMarker(const Channel&, U64, MarkerType) {}
 
 void DecodeFigures::OnFrame(U64, const Frame& frame) {
     const U64 written = mWritten.load(std::memory_order_relaxed);
-    if (written - mTakenSeen == kRingSize) {
-        mTakenSeen = mTaken.load(std::memory_order_acquire);
-        if (written - mTakenSeen == kRingSize) {
-            TakeHandedOver();
-            mTakenSeen = mTaken.load(std::memory_order_acquire);
-        }
-    }
+    if (written - mTaken.load(std::memory_order_acquire) == kRingSize) TakeHandedOver();
     mRing[written & (kRingSize - 1)] = frame;
     mWritten.store(written + 1, std::memory_order_release);
 }

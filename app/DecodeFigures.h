@@ -75,13 +75,10 @@ class DecodeFigures : public host::ResultsObserver {
     U64 mPackets = 0;
     // Frames committed and not yet walked: the worker writes slot mWritten and publishes
     // it; the walk takes up to mWritten, under mStatsMutex (one walker at a time, in order).
-    // The two counts on cache lines of their own; the worker looks at mTaken again only when
-    // the ring seems full by what it last saw.
     std::vector<Frame> mRing;
-    alignas(64) std::atomic<U64> mWritten{0};
-    U64 mTakenSeen = 0;  // the worker's
-    alignas(64) std::atomic<U64> mTaken{0};
-    alignas(64) std::mutex mStatsMutex;
+    std::atomic<U64> mWritten{0};
+    std::atomic<U64> mTaken{0};
+    std::mutex mStatsMutex;
     std::optional<report::BusStats> mStats;
     // First events heard and not yet told, as lines; under mStatsMutex.
     std::vector<std::string> mFirstEvents;
