@@ -52,6 +52,22 @@ class AnalyzerChannelData {
     // A position at or before the current one leaves the cursor where it is.
     U32 AdvanceToAbsPosition(U64 sample) {
         if (!mNextKnown) return AdvancePastTransitions(sample);
+        // A data line moved to each clock edge passes its next transition or not as the
+        // data go, which no branch predicts: when the transition after it is at hand and
+        // lies beyond `sample`, both outcomes are taken without a branch on which it is.
+        U64 after;
+        if (mReader.PeekShort(mPublished, after)) {
+            const bool pass = mNextSample <= sample;
+            if (!pass | (after > sample)) {
+                const U64 mask = U64{0} - U64{pass};
+                mLevel = static_cast<BitState>(mLevel ^ U32{pass});
+                mNextEdge += pass;
+                mNextSample ^= (mNextSample ^ after) & mask;
+                mReader.TakeShort(pass, after);
+                mSample = sample > mSample ? sample : mSample;
+                return pass;
+            }
+        }
         if (mNextSample > sample) {
             // Nothing is passed, and `sample` lies inside the capture (before that transition).
             if (sample > mSample) mSample = sample;

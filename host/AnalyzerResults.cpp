@@ -9,7 +9,8 @@ AnalyzerResults::AnalyzerResults() : mStore(std::make_unique<host::ResultsStore>
 
 AnalyzerResults::~AnalyzerResults() = default;
 
-void AnalyzerResults::AddMarker(U64 sample_number, MarkerType marker_type, const Channel& channel) {
+void AnalyzerResults::AddWantedMarker(U64 sample_number, MarkerType marker_type,
+                                      const Channel& channel) {
     mStore->AddMarker(sample_number, marker_type, channel);
 }
 
@@ -33,6 +34,7 @@ void AnalyzerResults::CloseOpenPacket() {
 void AnalyzerResults::SetResultsMode(const host::ResultsMode& mode, const std::atomic<bool>* stop) {
     mStore->KeepMarkers(mode.keep_markers);
     mStore->SetObserver(mode.observer);
+    mMarkersWanted = mStore->MarkersWanted();
     if (mode.streamed) mStore->Stream(mode.window_frames, stop);
 }
 

@@ -55,7 +55,11 @@ class AnalyzerResults {
     virtual void BuildTransactionTabularText(U64 transaction_id, DisplayBase display_base) = 0;
 
     // --- called by the plug-in's worker ---
-    void AddMarker(U64 sample_number, MarkerType marker_type, const Channel& channel);
+    // A decoder adds a marker at every sampling edge, and a streamed decode wants none: the
+    // test is made here, in the caller, without a call into the host.
+    void AddMarker(U64 sample_number, MarkerType marker_type, const Channel& channel) {
+        if (mMarkersWanted) AddWantedMarker(sample_number, marker_type, channel);
+    }
     // Index of the new frame.
     U64 AddFrame(const Frame& frame);
     // Closes the open packet and opens the next; the closed packet's id, or
@@ -112,7 +116,10 @@ class AnalyzerResults {
     U64 BytesUsed() const;
 
   private:
+    void AddWantedMarker(U64 sample_number, MarkerType marker_type, const Channel& channel);
+
     std::unique_ptr<host::ResultsStore> mStore;
+    bool mMarkersWanted = true;  // the store's MarkersWanted(), set with the results mode
     std::vector<std::string> mResultStrings;
     std::vector<Channel> mBubbleChannels;
     std::function<bool(U64, U64)> mExportProgress;

@@ -74,7 +74,9 @@ class AppendOnlyBlocks {
     U64 BytesUsed() const { return mBytes.load(std::memory_order_relaxed); }
 
   private:
-    struct Directory {
+    // On a cache line of its own: readers load it for every element, and a neighbour on
+    // the heap that the writer changes would take the line from them each time.
+    struct alignas(64) Directory {
         U64 mask;  // capacity - 1; the capacity is a power of two
         std::unique_ptr<T*[]> slots;
     };

@@ -13,7 +13,8 @@ class DataBuilder {
     void AddBit(BitState bit) {
         if (mData == nullptr || mIndex >= mNumBits) return;
         const U32 position = mShiftOrder == LSB_FIRST ? mIndex : mNumBits - 1 - mIndex;
-        if (bit == BIT_HIGH) *mData |= U64{1} << position;
+        // Without a branch: sampled data levels follow no pattern a branch could predict.
+        *mData |= U64{bit == BIT_HIGH} << position;
         ++mIndex;
     }
 

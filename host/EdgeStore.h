@@ -121,6 +121,24 @@ class EdgeStore {
             ++mPosition;
             return mSample;
         }
+        // The sample of transition Position() without moving, when it is among the first
+        // `published`, inside the group being read and coded in one byte (most are); false
+        // otherwise, and then only Read() gives it.
+        bool PeekShort(U64 published, U64& sample) const {
+            if (mPosition >= published || (mPosition & (kGroupSize - 1)) == 0) return false;
+            const U8 code = *mCode;
+            if (code >= 0x80) return false;
+            sample = mSample + code;
+            return true;
+        }
+        // Moves past the transition that PeekShort gave as `sample` when `take` holds, and
+        // stays otherwise; without a branch, for a caller whose `take` follows no pattern.
+        void TakeShort(bool take, U64 sample) {
+            const U64 mask = U64{0} - U64{take};
+            mPosition += take;
+            mCode += take;
+            mSample ^= (mSample ^ sample) & mask;
+        }
 
       private:
         const EdgeStore* mStore;

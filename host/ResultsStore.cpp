@@ -10,7 +10,7 @@ namespace {
 // A reader that has caught up is woken for this many new frames at once, or after
 // kReaderPatience with what there is: the worker commits a frame per word (millions a
 // second), and a reader woken per frame would cost both sides more than the frames.
-constexpr U64 kReaderBatch = 256;
+constexpr U64 kReaderBatch = 4096;
 constexpr auto kReaderPatience = std::chrono::milliseconds(5);
 // How often a worker that waits for the reader looks again (the reader wakes it when it
 // moves on by a block; this covers a wake-up that crossed the wait, and a stop request).

@@ -56,6 +56,7 @@ class ResultsStore {
         }
         return mFrames.Add(frame);
     }
+    bool MarkersWanted() const { return mMarkersWanted; }
     void AddMarker(U64 sample, MarkerType type, const Channel& channel) {
         // A streamed decode wants none, and a decoder adds one at every sampling edge: one
         // test before anything else.

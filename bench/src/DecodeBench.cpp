@@ -1,6 +1,7 @@
 // The real plug-in decoding SPI traffic on the real host layer, from an in-memory capture:
 // transitions and words per second, and the memory that the line model and the results
-// store take per transition and per frame.
+// store take per transition and per frame. With the markers kept (as for a display) and
+// without (as `decode` runs it: nothing reads them).
 #include <benchmark/benchmark.h>
 
 #include "BenchCaptures.h"
@@ -13,6 +14,8 @@ namespace {
 
 void BM_DecodeWord(benchmark::State& state) {
     const U64 samples = static_cast<U64>(state.range(0));
+    host::ResultsMode mode;
+    mode.keep_markers = state.range(1) != 0;
     const auto capture = bench::SpiCapture(samples);
     const U64 edges = bench::EdgeCount(*capture);
     U64 frames = 0;
@@ -21,6 +24,7 @@ void BM_DecodeWord(benchmark::State& state) {
         QuobeSPIAnalyzer analyzer;
         bench::UseTrafficLines(analyzer, true);
         host::Session session(analyzer);
+        session.SetResultsMode(mode);
         session.SetCapture(capture);
         if (!session.Run()) state.SkipWithError("the decoder did not reach the end");
         frames = analyzer.results->GetNumFrames();
@@ -39,8 +43,10 @@ void BM_DecodeWord(benchmark::State& state) {
         static_cast<double>(results_bytes) / static_cast<double>(frames);
 }
 BENCHMARK(BM_DecodeWord)
-    ->Arg(10'000'000)
-    ->Arg(100'000'000)
+    ->ArgNames({"samples", "markers"})
+    ->Args({10'000'000, 1})
+    ->Args({100'000'000, 1})
+    ->Args({100'000'000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

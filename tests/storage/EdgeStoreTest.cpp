@@ -111,6 +111,30 @@ TEST_P(EdgeStoreSpacing, CursorJumpsLikeAPlainWalk) {
     }
 }
 
+// A data line moved to each clock edge: steps that pass no transition, one or two, landing
+// on a transition or just before it, across every code length and group boundary.
+TEST_P(EdgeStoreSpacing, ShortStepsLikeAPlainWalk) {
+    const std::vector<U64> expected = Transitions(GetParam());
+    const auto capture = LineOf(expected);
+    AnalyzerChannelData cursor(*capture, 0, nullptr);
+    std::mt19937_64 random(11);
+    U64 position = 0;
+    U64 next = 0;  // index of the first transition after `position`
+    while (next + 2 < expected.size()) {
+        const U64 reach = next + random() % 3;
+        const U64 target = random() % 2 ? expected[reach] : expected[reach] - 1;
+        if (target <= position) continue;
+        const U64 after = static_cast<U64>(
+            std::upper_bound(expected.begin(), expected.end(), target) - expected.begin());
+        ASSERT_EQ(cursor.AdvanceToAbsPosition(target), after - next) << target;
+        position = target;
+        next = after;
+        ASSERT_EQ(cursor.GetSampleNumber(), position);
+        ASSERT_EQ(cursor.GetBitState(), (next & 1) ? BIT_LOW : BIT_HIGH) << position;
+        ASSERT_EQ(cursor.GetSampleOfNextEdge(), expected[next]) << position;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Spacings, EdgeStoreSpacing, ::testing::ValuesIn(kSpacings),
                          [](const auto& spacing) { return std::string(spacing.param.name); });
 
