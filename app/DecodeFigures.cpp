@@ -33,6 +33,10 @@ DecodeHooks DecodeFigures::Hooks() {
 void DecodeFigures::OnMarker(const Channel&, U64, MarkerType) {}
 
 void DecodeFigures::OnFrame(U64, const Frame& frame) {
+    if (mWalkStopped.load(std::memory_order_relaxed) && report::BusStats::CarriesData(frame)) {
+        mCounted.store(mCounted.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        return;
+    }
     const U64 written = mWritten.load(std::memory_order_relaxed);
     if (written - mTaken.load(std::memory_order_acquire) == kRingSize) TakeHandedOver();
     mRing[written & (kRingSize - 1)] = frame;
@@ -49,6 +53,10 @@ void DecodeFigures::TakeHandedOver() {
     U64 taken = mTaken.load(std::memory_order_relaxed);
     for (; taken < written; ++taken) mStats->AddFrame(mRing[taken & (kRingSize - 1)]);
     mTaken.store(taken, std::memory_order_release);
+    const U64 counted = mCounted.load(std::memory_order_acquire);
+    mStats->CountDataFrames(counted - mCountedTaken);
+    mCountedTaken = counted;
+    if (!mStats->Walking()) mWalkStopped.store(true, std::memory_order_relaxed);
 }
 
 void DecodeFigures::Poll() {

@@ -7,7 +7,8 @@
 // streamed and released behind their reader. The worker's thread only puts the frames in a
 // ring; they are walked on the calling thread, which polls while the worker runs, so that
 // the figures cost the decode little more than the hand-over (the worker walks them itself
-// only when the ring is full). When the capture is live (standard input, a
+// only when the ring is full). Once the figures need no more walking, the frames that carry
+// data are only counted. When the capture is live (standard input, a
 // pipe, a followed file), a kind's first event is told as soon as it is seen, and every
 // kind's line with its count once the capture has ended; from a file, only the latter.
 #pragma once
@@ -78,6 +79,11 @@ class DecodeFigures : public host::ResultsObserver {
     std::vector<Frame> mRing;
     std::atomic<U64> mWritten{0};
     std::atomic<U64> mTaken{0};
+    // Once the walk has stopped, the frames that carry data are only counted, by the worker
+    // (the one writer of mCounted), and added to the figures with the ring's frames.
+    std::atomic<bool> mWalkStopped{false};
+    std::atomic<U64> mCounted{0};
+    U64 mCountedTaken = 0;  // under mStatsMutex
     std::mutex mStatsMutex;
     std::optional<report::BusStats> mStats;
     // First events heard and not yet told, as lines; under mStatsMutex.

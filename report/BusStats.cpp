@@ -65,7 +65,7 @@ void BusStats::AddFrame(const Frame& frame) {
     ++mFrames;
     mFrame = frame;
     mLastSamplingEdge = kNoEdge;
-    if ((frame.flags & kFrameNoDataFlag) != 0) {
+    if (!CarriesData(frame)) {
         mInDataFrame = false;
         if (mSkipped.count++ == 0) {
             mSkipped.first = frame.start_sample;
@@ -80,6 +80,11 @@ void BusStats::AddFrame(const Frame& frame) {
     WalkThrough(frame.end_sample);
     mInDataFrame = false;
     if (mGathering == Gathering::Warnings && mDataFrames > 0 && !mInStartPeriod) StopWalking();
+}
+
+void BusStats::CountDataFrames(U64 count) {
+    mFrames += count;
+    mDataFrames += count;
 }
 
 void BusStats::EndOfCapture() {

@@ -22,6 +22,7 @@
 
 #include "host/AnalyzerTypes.h"
 #include "host/EdgeStore.h"
+#include "host/FrameFlags.h"
 #include "report/BusSetup.h"
 #include "report/Histogram.h"
 
@@ -82,7 +83,15 @@ class BusStats {
     BusStats& operator=(const BusStats&) = delete;
 
     void AddFrame(const Frame& frame);
+    // Once the walk has stopped (Walking() false, which only gathering for the warnings
+    // comes to), a frame that carries data tells nothing but its count: `count` such
+    // frames, in place of AddFrame for each.
+    void CountDataFrames(U64 count);
     void EndOfCapture();
+    // Whether frames still walk the lines; false once gathering for the warnings has all
+    // it needs from them.
+    bool Walking() const { return mWalking; }
+    static bool CarriesData(const Frame& frame) { return (frame.flags & kFrameNoDataFlag) == 0; }
 
     const BusSetup& Setup() const { return mSetup; }
     U64 Frames() const { return mFrames; }
