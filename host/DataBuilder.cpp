@@ -1,25 +1,7 @@
 #include "host/DataBuilder.h"
 
-#include <algorithm>
-
-#include "host/WordWidth.h"
-
-namespace {
-U32 ClampWidth(U32 bits) {
-    return std::min(bits, kMaxBitsPerWord);
-}
-}  // namespace
-
-void DataBuilder::Reset(U64* data, ShiftOrder shift_order, U32 num_bits) {
-    mData = data;
-    mShiftOrder = shift_order;
-    mNumBits = ClampWidth(num_bits);
-    mIndex = 0;
-    if (mData != nullptr) *mData = 0;
-}
-
 BitExtractor::BitExtractor(U64 data, ShiftOrder shift_order, U32 num_bits)
-    : mData(data), mShiftOrder(shift_order), mNumBits(ClampWidth(num_bits)) {}
+    : mData(data), mShiftOrder(shift_order), mNumBits(AtMostMaxWordWidth(num_bits)) {}
 
 BitState BitExtractor::GetNextBit() {
     if (mIndex >= mNumBits) return BIT_LOW;

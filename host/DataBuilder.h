@@ -2,13 +2,21 @@
 #pragma once
 
 #include "host/AnalyzerTypes.h"
+#include "host/WordWidth.h"
 
 // Assembles a word from sampled levels: with MSB_FIRST the first bit added becomes bit
 // num_bits-1, with LSB_FIRST bit 0. Bits beyond 64 are dropped.
 class DataBuilder {
   public:
     DataBuilder() = default;
-    void Reset(U64* data, ShiftOrder shift_order, U32 num_bits);
+    // Inline, as AddBit: a decoder resets its builders for every word.
+    void Reset(U64* data, ShiftOrder shift_order, U32 num_bits) {
+        mData = data;
+        mShiftOrder = shift_order;
+        mNumBits = AtMostMaxWordWidth(num_bits);
+        mIndex = 0;
+        if (mData != nullptr) *mData = 0;
+    }
     // Inline: a decoder adds a bit at every sampling edge.
     void AddBit(BitState bit) {
         if (mData == nullptr || mIndex >= mNumBits) return;

@@ -6,3 +6,8 @@
 
 inline constexpr U32 kMinBitsPerWord = 1;
 inline constexpr U32 kMaxBitsPerWord = 64;
+
+// A width cut to the widest word: builders drop the bits beyond it.
+inline constexpr U32 AtMostMaxWordWidth(U32 bits) {
+    return bits < kMaxBitsPerWord ? bits : kMaxBitsPerWord;
+}
