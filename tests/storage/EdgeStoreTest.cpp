@@ -81,15 +81,17 @@ TEST_P(EdgeStoreSpacing, CountsAndLevelsMatchAPlainSearch) {
 
 // Forward jumps of random lengths, near and far: passed counts, levels and the next edge
 // as a plain walk over the list gives them.
-TEST_P(EdgeStoreSpacing, CursorJumpsLikeAPlainWalk) {
-    const std::vector<U64> expected = Transitions(GetParam());
+// Moves a cursor along the line in steps that pass up to `most` transitions, landing on a
+// transition or just before it, now and then a step to the next edge; every answer is
+// compared with a plain search of the list.
+void WalkLikeAPlainSearch(const std::vector<U64>& expected, U64 most, unsigned seed) {
     const auto capture = LineOf(expected);
     AnalyzerChannelData cursor(*capture, 0, nullptr);
-    std::mt19937_64 random(7);
+    std::mt19937_64 random(seed);
     U64 position = 0;
     U64 next = 0;  // index of the first transition after `position`
     while (next + 1 < expected.size()) {
-        const U64 reach = std::min<U64>(expected.size() - 1, next + random() % 300);
+        const U64 reach = std::min<U64>(expected.size() - 1, next + random() % (most + 1));
         const U64 target = random() % 2 ? expected[reach] : expected[reach] - 1;
         if (target <= position) continue;
         const U64 after = static_cast<U64>(
@@ -111,28 +113,13 @@ TEST_P(EdgeStoreSpacing, CursorJumpsLikeAPlainWalk) {
     }
 }
 
-// A data line moved to each clock edge: steps that pass no transition, one or two, landing
-// on a transition or just before it, across every code length and group boundary.
+TEST_P(EdgeStoreSpacing, CursorJumpsLikeAPlainWalk) {
+    WalkLikeAPlainSearch(Transitions(GetParam()), 299, 7);
+}
+
+// A data line moved to each clock edge: steps that pass no transition, one or two.
 TEST_P(EdgeStoreSpacing, ShortStepsLikeAPlainWalk) {
-    const std::vector<U64> expected = Transitions(GetParam());
-    const auto capture = LineOf(expected);
-    AnalyzerChannelData cursor(*capture, 0, nullptr);
-    std::mt19937_64 random(11);
-    U64 position = 0;
-    U64 next = 0;  // index of the first transition after `position`
-    while (next + 2 < expected.size()) {
-        const U64 reach = next + random() % 3;
-        const U64 target = random() % 2 ? expected[reach] : expected[reach] - 1;
-        if (target <= position) continue;
-        const U64 after = static_cast<U64>(
-            std::upper_bound(expected.begin(), expected.end(), target) - expected.begin());
-        ASSERT_EQ(cursor.AdvanceToAbsPosition(target), after - next) << target;
-        position = target;
-        next = after;
-        ASSERT_EQ(cursor.GetSampleNumber(), position);
-        ASSERT_EQ(cursor.GetBitState(), (next & 1) ? BIT_LOW : BIT_HIGH) << position;
-        ASSERT_EQ(cursor.GetSampleOfNextEdge(), expected[next]) << position;
-    }
+    WalkLikeAPlainSearch(Transitions(GetParam()), 2, 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spacings, EdgeStoreSpacing, ::testing::ValuesIn(kSpacings),
