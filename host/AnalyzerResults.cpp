@@ -11,7 +11,7 @@ AnalyzerResults::~AnalyzerResults() = default;
 
 void AnalyzerResults::AddWantedMarker(U64 sample_number, MarkerType marker_type,
                                       const Channel& channel) {
-    mStore->AddMarker(sample_number, marker_type, channel);
+    mStore->AddWantedMarker(sample_number, marker_type, channel);
 }
 
 U64 AnalyzerResults::AddFrame(const Frame& frame) {

@@ -56,12 +56,11 @@ class ResultsStore {
         }
         return mFrames.Add(frame);
     }
+    // Whether markers are kept or observed. A streamed decode wants none, and a decoder adds
+    // one at every sampling edge, so the caller (AnalyzerResults::AddMarker) tests this
+    // inline and calls AddWantedMarker only when it holds.
     bool MarkersWanted() const { return mMarkersWanted; }
-    void AddMarker(U64 sample, MarkerType type, const Channel& channel) {
-        // A streamed decode wants none, and a decoder adds one at every sampling edge: one
-        // test before anything else.
-        if (mMarkersWanted) AddWantedMarker(sample, type, channel);
-    }
+    void AddWantedMarker(U64 sample, MarkerType type, const Channel& channel);
     // Closes the open packet and opens the next; the closed packet's id, or
     // INVALID_RESULT_INDEX when it held no frame.
     U64 ClosePacket() {
@@ -135,8 +134,6 @@ class ResultsStore {
     static constexpr unsigned kPacketBlockBits = 10;
     static constexpr U64 kPacketBlockSize = U64{1} << kPacketBlockBits;
 
-    // AddMarker for a store that keeps or shows markers.
-    void AddWantedMarker(U64 sample, MarkerType type, const Channel& channel);
     MarkerColumn& MarkersOf(const Channel& channel);
     void Notify();
     U64 WaitForFramesSlow();
