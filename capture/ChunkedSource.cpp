@@ -46,8 +46,8 @@ void ChunkedSource::AddScanned(const Piece& piece, host::Capture& capture) {
     if (samples > 0) {
         if (mSamples > 0) mFinder.Compare(mLast, mFinder.Load(piece.Data()), mSamples, capture);
         for (U32 line = 0; line < piece.edges.LineCount(); ++line) {
-            for (const U32 sample : piece.edges.Line(line))
-                capture.AddTransition(line, mSamples + sample);
+            const std::vector<U32>& found = piece.edges.Line(line);
+            capture.AddTransitions(line, found.data(), found.size(), mSamples);
         }
         mLast = mFinder.Load(piece.Data() + (samples - 1) * unitsize);
         mSamples += samples;

@@ -94,6 +94,16 @@ class Capture {
             AddOutsideBounds(line, sample);
         }
     }
+    // Appends transitions at `offset + samples[i]` to `line`, as AddTransition does for each.
+    void AddTransitions(U32 line, const U32* samples, std::size_t count, U64 offset) {
+        if (count == 0) return;
+        if (offset + samples[0] - mKeepFrom < mKeepCount &&
+            offset + samples[count - 1] - mKeepFrom < mKeepCount) {
+            mLines[line]->edges.AppendRun(samples, count, offset);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) AddTransition(line, offset + samples[i]);
+        }
+    }
     // Makes the transitions added so far visible and declares samples [0, count) read.
     // Once that reaches past the last sample that the capture keeps, it finishes the
     // capture and throws LastSampleReached.

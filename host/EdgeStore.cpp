@@ -38,6 +38,34 @@ void EdgeStore::AppendSlow(U64 sample) {
     ++mWritten;
 }
 
+void EdgeStore::AppendRun(const U32* samples, std::size_t count, U64 offset) {
+    std::size_t i = 0;
+    while (i < count) {
+        // The rest of the group being written, where a distance below 128 is one byte.
+        const std::size_t in_group = mWritten & (kGroupSize - 1);
+        if (in_group == 0) {
+            AppendSlow(offset + samples[i++]);
+            continue;
+        }
+        const std::size_t room = std::min<std::size_t>(count - i, kGroupSize - in_group);
+        U8* const code = mCode;
+        U64 last = mLast;
+        std::size_t taken = 0;
+        for (; taken < room; ++taken) {
+            const U64 sample = offset + samples[i + taken];
+            const U64 distance = sample - last;
+            if (distance >= 0x80) break;
+            code[taken] = static_cast<U8>(distance);
+            last = sample;
+        }
+        mCode = code + taken;
+        mLast = last;
+        mWritten += taken;
+        i += taken;
+        if (taken < room) AppendSlow(offset + samples[i++]);
+    }
+}
+
 void EdgeStore::Reader::Seek(U64 index) {
     mPosition = index & ~(kGroupSize - 1);
     while (mPosition < index) Read();

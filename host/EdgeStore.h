@@ -72,6 +72,10 @@ class EdgeStore {
         }
         AppendSlow(sample);
     }
+    // Appends `count` transitions at `offset + samples[i]`, as Append does one by one; the
+    // writer's state stays in registers across the run, where Append's code store makes
+    // the compiler reload it for every transition.
+    void AppendRun(const U32* samples, std::size_t count, U64 offset);
     void Publish() { mPublished.store(mWritten, std::memory_order_release); }
     U64 Written() const { return mWritten; }
     // Last appended sample; only meaningful when Written() > 0.

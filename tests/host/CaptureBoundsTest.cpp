@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/AnalyzerChannelData.h"
@@ -19,17 +20,30 @@ struct Written {
     U64 samples = 0;
 };
 
+// Adds the transitions of `line` below `limit` from index `next` on: one by one, or as one
+// run counted from `start` (a file reader's piece of samples).
+void AddBelow(host::Capture& capture, U32 line, const std::vector<U64>& transitions,
+              std::size_t& next, U64 start, U64 limit, bool as_run) {
+    std::vector<U32> run;
+    for (; next < transitions.size() && transitions[next] < limit; ++next) {
+        if (as_run) {
+            run.push_back(static_cast<U32>(transitions[next] - start));
+        } else {
+            capture.AddTransition(line, transitions[next]);
+        }
+    }
+    capture.AddTransitions(line, run.data(), run.size(), start);
+}
+
 // Writes as a reader does: transitions, then one publish per `chunk` samples, then Finish.
 // Reports whether the capture's bounds ended the writing (LastSampleReached).
-bool Write(host::Capture& capture, const Written& w, U64 chunk) {
+bool Write(host::Capture& capture, const Written& w, U64 chunk, bool as_runs) {
     try {
         std::size_t i0 = 0, i1 = 0;
         for (U64 end = chunk; end - chunk < w.samples; end += chunk) {
             const U64 limit = std::min(end, w.samples);
-            while (i0 < w.line0.size() && w.line0[i0] < limit)
-                capture.AddTransition(0, w.line0[i0++]);
-            while (i1 < w.line1.size() && w.line1[i1] < limit)
-                capture.AddTransition(1, w.line1[i1++]);
+            AddBelow(capture, 0, w.line0, i0, end - chunk, limit, as_runs);
+            AddBelow(capture, 1, w.line1, i1, end - chunk, limit, as_runs);
             capture.PublishSamples(limit);
         }
         capture.Finish(w.samples);
@@ -66,10 +80,13 @@ const Written kWritten{{10, 20, 30, 40}, {15, 35}, 100};
 
 TEST_P(CaptureBounds, KeepWhatLiesInside) {
     const BoundsCase& c = GetParam();
-    for (const U64 chunk : {U64{7}, U64{1000}}) {
+    for (const auto& [chunk, as_runs] :
+         {std::pair{U64{7}, false}, std::pair{U64{1000}, false}, std::pair{U64{7}, true},
+          std::pair{U64{1000}, true}}) {
+        SCOPED_TRACE(as_runs ? "in runs" : "one by one");
         auto capture = TwoLines();
         capture->SetBounds(c.bounds);
-        EXPECT_EQ(Write(*capture, kWritten, chunk), c.ended_early) << chunk;
+        EXPECT_EQ(Write(*capture, kWritten, chunk, as_runs), c.ended_early) << chunk;
         ASSERT_TRUE(capture->Finished());
         EXPECT_EQ(capture->FirstSample(), c.bounds.first);
         EXPECT_EQ(capture->InitialLevel(0), c.level0) << chunk;
@@ -101,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CaptureBounds, ACursorBeginsAtTheFirstSample) {
     auto capture = TwoLines();
     capture->SetBounds({25, 60});
-    Write(*capture, kWritten, 1000);
+    Write(*capture, kWritten, 1000, true);
     AnalyzerChannelData cursor(*capture, 0, nullptr);
     EXPECT_EQ(cursor.GetSampleNumber(), 25u);
     EXPECT_EQ(cursor.GetBitState(), BIT_LOW);

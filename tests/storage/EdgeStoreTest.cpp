@@ -59,6 +59,27 @@ TEST_P(EdgeStoreSpacing, GivesBackEveryTransition) {
     }
 }
 
+// A file reader appends each piece's transitions as one run, counted from the piece's
+// start: runs of every length, starting anywhere in a group, store what Append stores.
+TEST_P(EdgeStoreSpacing, RunsStoreWhatSingleAppendsStore) {
+    const std::vector<U64> expected = Transitions(GetParam());
+    host::EdgeStore edges;
+    std::mt19937 random(5);
+    std::vector<U32> run;
+    for (std::size_t i = 0; i < expected.size();) {
+        const std::size_t most = 1 + random() % 150;
+        const U64 start = expected[i] - random() % 3;
+        run.clear();
+        for (; i < expected.size() && run.size() < most && expected[i] - start <= ~U32{0}; ++i)
+            run.push_back(static_cast<U32>(expected[i] - start));
+        edges.AppendRun(run.data(), run.size(), start);
+    }
+    edges.Publish();
+    ASSERT_EQ(edges.Published(), expected.size());
+    host::EdgeStore::Reader reader(edges);
+    for (U64 i = 0; i < expected.size(); ++i) ASSERT_EQ(reader.Read(), expected[i]) << i;
+}
+
 TEST_P(EdgeStoreSpacing, CountsAndLevelsMatchAPlainSearch) {
     const std::vector<U64> expected = Transitions(GetParam());
     const auto capture = LineOf(expected);
