@@ -16,6 +16,7 @@
 #include "host/Capture.h"
 #include "host/ResultsMode.h"
 #include "host/Session.h"
+#include "host/WorkerExit.h"
 
 namespace app {
 
@@ -99,7 +100,8 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
 }
 
 void DecodeWhileWriting(host::Session& session, CaptureInput& input, ProgressLine& progress,
-                        const ResultsWriter& write, const DecodeHooks& hooks) {
+                        const ResultsWriter& write, const DecodeHooks& hooks,
+                        const std::optional<SegmentedWork>& segments) {
     host::Capture& capture = *input.Capture();
     input.WaitForFirstSample(progress);
     if (session.Settings() != nullptr) KeepOnlyAheadOfTheCursors(capture, *session.Settings());
@@ -108,7 +110,29 @@ void DecodeWhileWriting(host::Session& session, CaptureInput& input, ProgressLin
     mode.keep_markers = false;
     mode.observer = hooks.observer;
     session.SetResultsMode(mode);
-    session.Start();
+    std::shared_ptr<host::SegmentedDecode> segmented;
+    if (segments) {
+        segmented = std::make_shared<host::SegmentedDecode>(input.Capture(), segments->plan,
+                                                            segments->make, segments->settings);
+        if (!segmented->Begun()) segmented.reset();
+    }
+    // The capture's writer splits the segments while they are decoded, and no longer
+    // once the decode is over.
+    struct Unwatch {
+        host::Capture& capture;
+        ~Unwatch() { capture.SetPublishWatcher(nullptr); }
+    } unwatch{capture};
+    if (segmented) {
+        capture.SetPublishWatcher(segmented);
+        session.Start([&session, segmented] {
+            AnalyzerResults* results = session.Results();
+            if (results == nullptr)
+                throw host::WorkerFailure("the analyzer handed the host no results");
+            segmented->Run(session.GetAnalyzer(), *results);
+        });
+    } else {
+        session.Start();
+    }
     AnalyzerResults* results = session.Results();
     if (results == nullptr) {
         session.Stop();

@@ -5,13 +5,17 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "host/SegmentedDecode.h"
 
 class AnalyzerResults;
 
 namespace host {
 class ResultsObserver;
 class Session;
-}
+}  // namespace host
 
 namespace app {
 
@@ -37,12 +41,22 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
 using ResultsWriter =
     std::function<void(AnalyzerResults& results, const std::function<bool()>& cancelled)>;
 
+// How a decode may be split into segments decoded at once (host/SegmentedDecode.h): the
+// analyzers to make, the settings string they load, and the plan.
+struct SegmentedWork {
+    host::AnalyzerMaker make;
+    std::string settings;
+    host::SegmentPlan plan;
+};
+
 // Decodes as DecodeToEnd does, with the capture kept only ahead of the worker's cursors and
 // the results streamed to `write`, which runs on a thread of its own beside the worker.
+// With `segments`, the capture is decoded in segments at once when it can be.
 // The outcome is decided as in DecodeToEnd; an output that fails stops the decode and its
 // error is thrown. An output whose decode did not end at the capture's end is discarded
 // (the host cancels it), as when the user stops it.
 void DecodeWhileWriting(host::Session& session, CaptureInput& input, ProgressLine& progress,
-                        const ResultsWriter& write, const DecodeHooks& hooks = {});
+                        const ResultsWriter& write, const DecodeHooks& hooks = {},
+                        const std::optional<SegmentedWork>& segments = std::nullopt);
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/DecodedCapture.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,11 +10,17 @@
 #include "app/LineResolver.h"
 #include "app/SpiOptions.h"
 #include "host/Analyzer.h"
+#include "host/AnalyzerSettings.h"
 #include "host/Capture.h"
+#include "host/ResultsObserver.h"
+#include "host/UsableCores.h"
 
 namespace app {
 
 namespace {
+
+// Below this many cores one worker decodes: the readers and the export take the rest.
+constexpr unsigned kCoresForSegments = 4;
 
 std::string LineCountText(U32 count) {
     if (count == 0) return "the capture has no lines";
@@ -43,9 +51,31 @@ void DecodedCapture::Decode(ProgressLine& progress, const DecodeHooks& hooks) {
     DecodeToEnd(mSession, mInput, progress, hooks);
 }
 
+std::optional<SegmentedWork> DecodedCapture::Segments(const DecodeHooks& hooks) const {
+    const report::BusSetup bus = mDriver.Bus();
+    const unsigned cores = host::UsableCores();
+    // Segments end in gaps of ENABLE; live input is written as it comes, segment by segment
+    // it would wait; markers are not carried over from the segments.
+    if (!bus.enable || mInput.IsLive() || cores < kCoresForSegments) return std::nullopt;
+    if (hooks.observer != nullptr && hooks.observer->WantsMarkers()) return std::nullopt;
+    AnalyzerSettings* settings = mSession.Settings();
+    if (settings == nullptr) return std::nullopt;
+    SegmentedWork work;
+    work.make = [this] {
+        AnalyzerHandle made = mPlugin.CreateAnalyzer();
+        const AnalyzerDeleter deleter = made.get_deleter();
+        return std::shared_ptr<Analyzer>(made.release(), deleter);
+    };
+    work.settings = settings->SaveSettingsString();
+    work.plan.enable_line = *bus.enable;
+    work.plan.enable_active = bus.enable_active;
+    work.plan.workers = std::clamp(cores / 4, 2u, 4u);
+    return work;
+}
+
 void DecodedCapture::DecodeWhileWriting(ProgressLine& progress, const ResultsWriter& write,
                                         const DecodeHooks& hooks) {
-    app::DecodeWhileWriting(mSession, mInput, progress, write, hooks);
+    app::DecodeWhileWriting(mSession, mInput, progress, write, hooks, Segments(hooks));
 }
 
 AnalyzerResults& DecodedCapture::Results() {

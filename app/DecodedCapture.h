@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/CaptureInput.h"
 #include "app/Commands.h"
@@ -32,7 +33,9 @@ class DecodedCapture {
     // reading fails or the worker ends early.
     void Decode(ProgressLine& progress, const DecodeHooks& hooks = {});
     // Decodes with the results streamed to `write` as they come and the capture kept only
-    // ahead of the worker (DecodeWhileWriting); outcomes as for Decode.
+    // ahead of the worker (DecodeWhileWriting); outcomes as for Decode. A capture file (not
+    // live input) whose bus has ENABLE is decoded in segments at once on a machine with
+    // the cores for it.
     void DecodeWhileWriting(ProgressLine& progress, const ResultsWriter& write,
                             const DecodeHooks& hooks = {});
 
@@ -44,6 +47,8 @@ class DecodedCapture {
     AnalyzerResults& Results();
 
   private:
+    std::optional<SegmentedWork> Segments(const DecodeHooks& hooks) const;
+
     // Declared in the order of need: each goes before what it needs (the session before
     // the analyzer and the capture, the analyzer before its library).
     PluginLibrary mPlugin;

@@ -2,11 +2,8 @@
 // `logic-1-1`, `logic-1-2`, ... (numeric order), or in one `logic-1`. The chunks are
 // inflated as streams, whatever sizes the archive claims for them, and inflated and
 // scanned several at once.
-#include <sched.h>
-
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "capture/ChunkedSource.h"
 #include "capture/InputFile.h"
@@ -14,6 +11,7 @@
 #include "capture/SampleFormat.h"
 #include "capture/SigrokArchive.h"
 #include "capture/SigrokMetadata.h"
+#include "host/UsableCores.h"
 
 namespace capture {
 
@@ -23,15 +21,6 @@ namespace {
 // decoding, few enough to leave the machine to the decoder and the export.
 constexpr unsigned kMaxReaders = 4;
 constexpr unsigned kMaxScanners = 2;
-
-// The processors this process may run on: fewer than the machine's under taskset or a
-// container's CPU set, which std::thread::hardware_concurrency does not see here.
-unsigned UsableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
 
 }  // namespace
 
@@ -52,7 +41,7 @@ std::unique_ptr<CaptureSource> OpenSigrok(std::unique_ptr<InputFile> file,
 
     std::vector<U64> sizes(archive->ChunkCount());
     for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = archive->ClaimedSize(i);
-    const unsigned cores = UsableCores();
+    const unsigned cores = host::UsableCores();
     ParallelScan::Limits limits;
     limits.readers = std::clamp(cores / 2, 1u, kMaxReaders);
     limits.scanners = std::clamp(cores / 4, 1u, kMaxScanners);

@@ -21,6 +21,9 @@ void Analyzer::SetAnalyzerResults(AnalyzerResults* results) {
 
 namespace {
 
+constexpr const char* kLineNotHeld =
+    "the capture no longer holds the start of a line the analyzer reads";
+
 [[noreturn]] void EndWorkerWithError(host::AnalyzerState& s, const char* error) {
     {
         std::lock_guard<std::mutex> lock(s.error_mutex);
@@ -41,10 +44,20 @@ AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
     for (auto& [index, cursor] : s.cursors) {
         if (index == line) return cursor.get();
     }
-    auto cursor = std::make_unique<AnalyzerChannelData>(*s.capture, line, &s.stop);
-    if (!cursor->Readable()) {
-        EndWorkerWithError(s, "the capture no longer holds the start of a line the analyzer reads");
+    const host::CursorStart* start = nullptr;
+    host::SegmentEnd* end = nullptr;
+    if (s.segment) {
+        if (!s.segment->at_capture_start) {
+            const auto& line_start = s.segment->starts[line];
+            if (!line_start) {
+                EndWorkerWithError(s, kLineNotHeld);
+            }
+            start = &*line_start;
+        }
+        if (line == s.segment->end_line) end = &s.segment->end;
     }
+    auto cursor = std::make_unique<AnalyzerChannelData>(*s.capture, line, &s.stop, start, end);
+    if (!cursor->Readable()) EndWorkerWithError(s, kLineNotHeld);
     s.cursors.emplace_back(line, std::move(cursor));
     return s.cursors.back().second.get();
 }

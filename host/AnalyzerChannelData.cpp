@@ -9,15 +9,24 @@
 using host::WorkerExit;
 
 AnalyzerChannelData::AnalyzerChannelData(const host::Capture& capture, U32 line,
-                                         const std::atomic<bool>* stop)
+                                         const std::atomic<bool>* stop,
+                                         const host::CursorStart* start, host::SegmentEnd* end)
     : mCapture(capture),
       mEdges(capture.Edges(line)),
       mLine(line),
-      mAttached(capture.AttachReader(line, mMark)),
+      mAttached(start == nullptr ? capture.AttachReader(line, mMark)
+                                 : capture.AttachReaderAt(
+                                       line, mMark, start->edge >> host::EdgeStore::kGroupBits)),
       mStop(stop),
-      mSample(capture.FirstSample()),
-      mLevel(capture.InitialLevel(line)),
-      mReader(mEdges, &mMark) {}
+      mSample(start == nullptr ? capture.FirstSample() : start->sample),
+      mLevel(start == nullptr ? capture.InitialLevel(line) : start->level),
+      mNextEdge(start == nullptr ? 0 : start->edge),
+      mReader(mEdges, &mMark),
+      mEnd(end) {
+    // The transitions before the start in its group are published: a start is handed out
+    // once the samples it lies in are.
+    if (mAttached && mNextEdge > 0) mReader.Seek(mNextEdge);
+}
 
 AnalyzerChannelData::~AnalyzerChannelData() {
     Detach();
@@ -49,7 +58,25 @@ bool AnalyzerChannelData::WaitUntil(Ready ready) {
         const bool finished = mCapture.Finished();
         mKnownSamples = mCapture.KnownSamples();
         mPublished = mEdges.Published();
+        // A segment's end is set before anything past it is published: once the counts
+        // show more, the end is seen, and the line ends there.
+        bool at_segment_end = false;
+        if (mEnd != nullptr) {
+            const U64 last = mEnd->last_sample.load(std::memory_order_acquire);
+            if (last != host::SegmentEnd::kOpen) {
+                const U64 edges = mEnd->edges.load(std::memory_order_relaxed);
+                if (mPublished > edges) mPublished = edges;
+                if (mKnownSamples > last) {
+                    mKnownSamples = last + 1;
+                    at_segment_end = true;
+                }
+            }
+        }
         if (ready()) return true;
+        if (at_segment_end) {
+            mEnd->reached.store(true, std::memory_order_release);
+            return false;
+        }
         if (finished) return false;
         ThrowIfStopped();
         mCapture.WaitForMore(mLine, mPublished, mKnownSamples, mStop);

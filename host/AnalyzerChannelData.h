@@ -15,12 +15,15 @@
 #include "host/AnalyzerTypes.h"
 #include "host/Capture.h"
 #include "host/EdgeStore.h"
+#include "host/Segment.h"
 
 class AnalyzerChannelData {
   public:
-    // Host side: a cursor on `line` at the capture's first sample (0 unless it has bounds).
-    // `stop` is the worker's stop request.
-    AnalyzerChannelData(const host::Capture& capture, U32 line, const std::atomic<bool>* stop);
+    // Host side: a cursor on `line` at the capture's first sample (0 unless it has bounds),
+    // or at `start`. `stop` is the worker's stop request. With `end`, the line ends for
+    // this cursor at the segment end that it gives, once that is set.
+    AnalyzerChannelData(const host::Capture& capture, U32 line, const std::atomic<bool>* stop,
+                        const host::CursorStart* start = nullptr, host::SegmentEnd* end = nullptr);
     ~AnalyzerChannelData();
     AnalyzerChannelData(const AnalyzerChannelData&) = delete;
     AnalyzerChannelData& operator=(const AnalyzerChannelData&) = delete;
@@ -137,11 +140,12 @@ class AnalyzerChannelData {
     const std::atomic<bool>* mStop;
     U64 mSample = 0;
     BitState mLevel;
-    U64 mNextEdge = 0;  // index of the first transition after mSample
+    U64 mNextEdge;  // index of the first transition after mSample
     // Sample of transition mNextEdge, once decoded; the reader then stands after it.
     U64 mNextSample = 0;
     bool mNextKnown = false;
     host::EdgeStore::Reader mReader;
+    host::SegmentEnd* mEnd;
     U64 mPublished = 0;     // transitions known to be published
     U64 mKnownSamples = 0;  // samples known to be read when mPublished was last taken
 };

@@ -13,6 +13,7 @@
 #include "host/AnalyzerTypes.h"
 #include "host/Capture.h"
 #include "host/ResultsMode.h"
+#include "host/Segment.h"
 
 class AnalyzerSettings;
 class AnalyzerResults;
@@ -25,6 +26,8 @@ struct AnalyzerState {
     std::shared_ptr<const Capture> capture;
     U32 simulation_sample_rate = 10'000'000;
     ResultsMode results_mode;
+    // The part of the capture that the analyzer decodes, when it decodes one segment of it.
+    std::shared_ptr<Segment> segment;
 
     std::thread worker;
     std::atomic<bool> stop{false};

@@ -56,13 +56,25 @@ void Capture::PublishSamples(U64 count) {
         Finish(mEnd);
         throw LastSampleReached{};
     }
+    std::shared_ptr<PublishWatcher> watcher;
+    {
+        std::lock_guard<std::mutex> lock(mWatcherMutex);
+        watcher = mWatcher;
+    }
+    if (watcher) watcher->BeforePublish(count);
     for (auto& line : mLines) line->edges.Publish();
     {
         std::lock_guard<std::mutex> lock(mWaitMutex);
         mKnownSamples.store(count, std::memory_order_release);
     }
     mWaitCv.notify_all();
+    if (watcher) watcher->AfterPublish();
     KeepWithinWindow();
+}
+
+void Capture::SetPublishWatcher(std::shared_ptr<PublishWatcher> watcher) {
+    std::lock_guard<std::mutex> lock(mWatcherMutex);
+    mWatcher = std::move(watcher);
 }
 
 void Capture::KeepWithinWindow() {

@@ -44,6 +44,16 @@ struct SampleBounds {
     U64 last = 0;
 };
 
+// Told by the writer's thread of every publish (Capture::SetPublishWatcher): before it,
+// with the transitions written for it not yet visible to readers, and after it.
+class PublishWatcher {
+  public:
+    virtual ~PublishWatcher() = default;
+    // `count` samples are about to be declared read.
+    virtual void BeforePublish(U64 count) = 0;
+    virtual void AfterPublish() = 0;
+};
+
 // Thrown to the writer by PublishSamples once the last sample that the capture keeps is
 // read: the capture is finished, and reading ends there.
 struct LastSampleReached {};
@@ -83,6 +93,9 @@ class Capture {
     void SetBounds(const SampleBounds& bounds);
     // The sample at which the capture begins: 0 unless bounds are set.
     U64 FirstSample() const { return mFirst; }
+    // Called on the writer's thread around each PublishSamples; none by default. Any
+    // thread, while the writer runs: a publish under way keeps the watcher it began with.
+    void SetPublishWatcher(std::shared_ptr<PublishWatcher> watcher);
 
     // --- writer side (one thread) ---
     // Appends a transition at `sample` to `line`; ascending per line, and at or after the
@@ -135,6 +148,10 @@ class Capture {
     bool AttachReader(U32 line, EdgeStore::Mark& mark) const {
         return mLines[line]->edges.Attach(mark);
     }
+    // A mark at `group` of the line's transitions; false when that group was released.
+    bool AttachReaderAt(U32 line, EdgeStore::Mark& mark, U64 group) const {
+        return mLines[line]->edges.AttachAt(mark, group);
+    }
     void DetachReader(U32 line, EdgeStore::Mark& mark) const;
 
     // Total bytes of transition storage.
@@ -166,6 +183,8 @@ class Capture {
     mutable std::condition_variable mWaitCv;
     std::string mFailure;
     std::atomic<U64> mWindow{0};
+    mutable std::mutex mWatcherMutex;
+    std::shared_ptr<PublishWatcher> mWatcher;
     // Under mWaitMutex: whether a cursor waits for samples not published yet.
     bool CursorStarved() const;
 

@@ -77,10 +77,10 @@ U64 EdgeStore::At(U64 index) const {
     return reader.Read();
 }
 
-U64 EdgeStore::CountThrough(U64 sample, U64 count) const {
-    if (count == 0 || GroupAt(0).first > sample) return 0;
-    // The last group whose first transition lies at or before `sample`.
-    U64 lo = 0, hi = (count - 1) >> kGroupBits;
+U64 EdgeStore::CountInGroupsThrough(U64 sample, U64 first_group, U64 count) const {
+    // The last group from `first_group` on whose first transition lies at or before
+    // `sample`; the first one does.
+    U64 lo = first_group, hi = (count - 1) >> kGroupBits;
     while (lo < hi) {
         const U64 mid = lo + (hi - lo + 1) / 2;
         if (GroupAt(mid).first <= sample) {
@@ -96,6 +96,27 @@ U64 EdgeStore::CountThrough(U64 sample, U64 count) const {
         if (reader.Read() > sample) return position;
     }
     return count;
+}
+
+U64 EdgeStore::CountThrough(U64 sample, U64 count) const {
+    if (count == 0 || GroupAt(0).first > sample) return 0;
+    return CountInGroupsThrough(sample, 0, count);
+}
+
+bool EdgeStore::CountWrittenThrough(U64 sample, U64& count) const {
+    const U64 first_group = mReleasedGroups.load(std::memory_order_relaxed);
+    if (mWritten == 0) {
+        count = 0;
+        return true;
+    }
+    // Nothing kept, or the answer lies before what is: only a store with nothing released
+    // answers then.
+    if (first_group << kGroupBits >= mWritten || GroupAt(first_group).first > sample) {
+        count = first_group << kGroupBits;
+        return first_group == 0;
+    }
+    count = CountInGroupsThrough(sample, first_group, mWritten);
+    return true;
 }
 
 U64 EdgeStore::Release() {
@@ -127,13 +148,13 @@ U64 EdgeStore::Release() {
     return mGroups.BytesHeld() + mCodeBlocks.size() * kCodeBlockBytes;
 }
 
-bool EdgeStore::Attach(Mark& mark) const {
+bool EdgeStore::AttachAt(Mark& mark, U64 group) const {
     std::lock_guard<std::mutex> lock(mMarksMutex);
     // Read under the lock that Release takes to find the marks, so a release that did not
     // see this mark was done before it.
-    if (mReleasedGroups.load(std::memory_order_relaxed) > 0) return false;
+    if (mReleasedGroups.load(std::memory_order_relaxed) > group) return false;
     if (GetKeeping() == Keeping::CountOnly) return false;
-    mark.Set(0);
+    mark.Set(group);
     mMarks.push_back(&mark);
     mEverMarked = true;
     return true;

@@ -91,7 +91,9 @@ class EdgeStore {
     Keeping GetKeeping() const { return mKeeping.load(std::memory_order_relaxed); }
     // Adds a reader's mark at group 0; false, and no mark added, when anything was
     // released already (the reader could not start at the first transition).
-    bool Attach(Mark& mark) const;
+    bool Attach(Mark& mark) const { return AttachAt(mark, 0); }
+    // Adds a mark at `group`; false, and no mark added, when that group was released.
+    bool AttachAt(Mark& mark, U64 group) const;
     void Detach(Mark& mark) const;
     // Whether some reader has a mark on this store now, and whether one ever had.
     bool Marked() const;
@@ -152,6 +154,10 @@ class EdgeStore {
         const U8* mCode = nullptr;
     };
 
+    // Writer: how many of the transitions written lie at or before `sample`, found among
+    // those not released; false when the answer lies among the released ones.
+    bool CountWrittenThrough(U64 sample, U64& count) const;
+
     // Any thread, for indexes below Published(); O(kGroupSize).
     U64 At(U64 index) const;
     // How many of the first `count` transitions (count at most Published()) lie at or
@@ -168,6 +174,9 @@ class EdgeStore {
     };
 
     void AppendSlow(U64 sample);
+    // How many of the first `count` transitions lie at or before `sample`, searched from
+    // group `first_group`, whose first transition does.
+    U64 CountInGroupsThrough(U64 sample, U64 first_group, U64 count) const;
 
     // What readers read and what the writer changes at every transition lie on cache
     // lines of their own, so that a reader does not stall on the writer's stores.

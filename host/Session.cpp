@@ -42,7 +42,15 @@ void Session::SetResultsMode(const ResultsMode& mode) {
     mAnalyzer.mState->results_mode = mode;
 }
 
+void Session::SetSegment(std::shared_ptr<Segment> segment) {
+    mAnalyzer.mState->segment = std::move(segment);
+}
+
 void Session::Start() {
+    Start([this] { mAnalyzer.RunWorker(); });
+}
+
+void Session::Start(const std::function<void()>& body) {
     Stop();
     AnalyzerState& s = *mAnalyzer.mState;
     mAnalyzer2->CreateResults();
@@ -56,14 +64,17 @@ void Session::Start() {
         s.error.clear();
     }
     s.running.store(true);
-    s.worker = std::thread([this, &s, echo = mEchoWarnings] {
+    s.worker = std::thread([&s, body, echo = mEchoWarnings] {
         const DiagnosticsScope scope(echo);
         bool end_of_data = false;
         try {
-            mAnalyzer.RunWorker();
+            body();
             end_of_data = true;  // a worker that returns has nothing more to do
         } catch (const WorkerExit& exit) {
             end_of_data = exit.reason == WorkerExit::Reason::EndOfData;
+        } catch (const WorkerFailure& e) {
+            std::lock_guard<std::mutex> lock(s.error_mutex);
+            s.error = e.what();
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> lock(s.error_mutex);
             s.error = std::string("the analyzer failed: ") + e.what();
@@ -76,8 +87,8 @@ void Session::Start() {
         s.reached_end.store(end_of_data);
         s.running.store(false);
         if (s.results != nullptr) {
-            s.results->EndOfResults(end_of_data && (s.capture == nullptr ||
-                                     s.capture->FailureMessage().empty()));
+            s.results->EndOfResults(end_of_data &&
+                                    (s.capture == nullptr || s.capture->FailureMessage().empty()));
         }
     });
 }

@@ -2,6 +2,7 @@
 // waits for it, and reaches the settings and results that the plug-in handed over.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@ class AnalyzerResults;
 namespace host {
 
 class Capture;
+struct Segment;
 
 class Session {
   public:
@@ -38,11 +40,20 @@ class Session {
     // With streamed results, the one reader calls Results()->EndStreamedReading() when it
     // is done (or gives up), so that the worker no longer waits for it.
     void SetResultsMode(const ResultsMode& mode);
+    // The next Start decodes only this segment of the capture (Segment.h); none decodes
+    // it whole.
+    void SetSegment(std::shared_ptr<Segment> segment);
 
     // CreateResults, then RunWorker on a thread of its own. When the worker ends, its
     // cursors are let go (the capture no longer keeps data for them) and the results are
     // ended (a streamed reader waits no more).
     void Start();
+    // As Start, with `body` run on the worker thread in place of the analyzer's RunWorker:
+    // a host that fills the analyzer's results itself (SegmentedDecode.h). It ends as a
+    // worker does: by returning or a WorkerExit at the end of data, a WorkerExit when
+    // stopped, and a WorkerFailure (reported as it stands) or another exception when it
+    // fails.
+    void Start(const std::function<void()>& body);
     // Waits for the worker to end. True when it ended at the end of the capture's data
     // (the open packet is then closed), false when it was stopped or failed.
     bool Wait();

@@ -95,6 +95,9 @@ TEST_P(EdgeStoreSpacing, CountsAndLevelsMatchAPlainSearch) {
         const U64 count = static_cast<U64>(
             std::upper_bound(expected.begin(), expected.end(), probe) - expected.begin());
         EXPECT_EQ(edges.CountThrough(probe, expected.size()), count) << probe;
+        U64 written = 0;
+        EXPECT_TRUE(edges.CountWrittenThrough(probe, written)) << probe;
+        EXPECT_EQ(written, count) << probe;
         EXPECT_EQ(host::LevelAt(*capture, 0, probe), (count & 1) ? BIT_LOW : BIT_HIGH) << probe;
     }
     EXPECT_EQ(edges.CountThrough(expected.back(), expected.size() / 2), expected.size() / 2);

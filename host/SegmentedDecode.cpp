@@ -1,0 +1,245 @@
+#include "host/SegmentedDecode.h"
+
+#include <chrono>
+#include <utility>
+
+#include "host/Analyzer.h"
+#include "host/AnalyzerResults.h"
+#include "host/AnalyzerSettings.h"
+#include "host/EdgeStore.h"
+#include "host/ResultsMode.h"
+#include "host/Session.h"
+#include "host/WorkerExit.h"
+
+namespace host {
+
+namespace {
+
+// How long Run waits for a segment to end before it looks again; a segment takes
+// milliseconds.
+constexpr auto kJoinPoll = std::chrono::microseconds(200);
+
+BitState LevelAfter(BitState initial, U64 transitions) {
+    return (transitions & 1) != 0 ? Invert(initial) : initial;
+}
+
+}  // namespace
+
+struct SegmentedDecode::Running {
+    std::shared_ptr<Segment> segment;
+    std::shared_ptr<Analyzer> analyzer;
+    std::unique_ptr<Session> session;  // goes before its analyzer
+};
+
+SegmentedDecode::SegmentedDecode(std::shared_ptr<const Capture> capture, const SegmentPlan& plan,
+                                 AnalyzerMaker make, std::string settings)
+    : mCapture(std::move(capture)),
+      mPlan(plan),
+      mMake(std::move(make)),
+      mSettings(std::move(settings)) {
+    auto first = std::make_shared<Segment>();
+    first->at_capture_start = true;
+    first->first_sample = mCapture->FirstSample();
+    first->end_line = mPlan.enable_line;
+    for (U32 line = 0; line < mCapture->LineCount(); ++line) {
+        if (mCapture->Edges(line).GetKeeping() == EdgeStore::Keeping::CountOnly) continue;
+        auto mark = std::make_unique<EdgeStore::Mark>();
+        if (!mCapture->AttachReaderAt(line, *mark, 0)) {
+            Release(*first);
+            return;
+        }
+        first->holds.emplace_back(line, std::move(mark));
+    }
+    mOpen = first;
+    mReady.push_back(std::move(first));
+    mBegun = true;
+}
+
+SegmentedDecode::~SegmentedDecode() {
+    Close();
+    for (const auto& segment : mMade) Release(*segment);
+}
+
+std::shared_ptr<Segment> SegmentedDecode::MakeSegment(U64 first) {
+    auto segment = std::make_shared<Segment>();
+    segment->at_capture_start = false;
+    segment->first_sample = first;
+    segment->end_line = mPlan.enable_line;
+    segment->starts.resize(mCapture->LineCount());
+    for (U32 line = 0; line < mCapture->LineCount(); ++line) {
+        const EdgeStore& edges = mCapture->Edges(line);
+        if (edges.GetKeeping() == EdgeStore::Keeping::CountOnly) continue;
+        U64 before = 0;
+        auto mark = std::make_unique<EdgeStore::Mark>();
+        if (!edges.CountWrittenThrough(first, before) ||
+            !mCapture->AttachReaderAt(line, *mark, before >> EdgeStore::kGroupBits)) {
+            Release(*segment);
+            return nullptr;
+        }
+        segment->holds.emplace_back(line, std::move(mark));
+        segment->starts[line] =
+            CursorStart{first, before, LevelAfter(mCapture->InitialLevel(line), before)};
+    }
+    return segment;
+}
+
+void SegmentedDecode::Release(Segment& segment) const {
+    for (auto& [line, mark] : segment.holds) mCapture->DetachReader(line, *mark);
+    segment.holds.clear();
+}
+
+void SegmentedDecode::BeforePublish(U64 count) {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mClosed) return;
+    }
+    if (!mOpen) return;
+    const EdgeStore& enable = mCapture->Edges(mPlan.enable_line);
+    const U64 written = enable.Written();
+    if (mScanned >= written) return;
+    const BitState initial = mCapture->InitialLevel(mPlan.enable_line);
+    // The transitions looked at lie in the open segment, whose start the capture holds.
+    EdgeStore::Reader reader(enable);
+    reader.Seek(mScanned);
+    U64 sample = reader.Read();
+    for (U64 edge = mScanned; edge < written; ++edge) {
+        const bool last = edge + 1 == written;
+        // The next transition, or, after the last one, the first sample not read yet.
+        const U64 next = last ? count : reader.Read();
+        const U64 split = sample + 1;
+        if (LevelAfter(initial, edge + 1) != mPlan.enable_active) {
+            if (last && split >= next) {
+                // Whether ENABLE stays inactive after it is not read yet.
+                mScanned = edge;
+                return;
+            }
+            if (split < next && split - mOpen->first_sample >= mPlan.min_samples) {
+                if (auto segment = MakeSegment(split)) {
+                    // Before anything past the split is published (see Segment.h).
+                    mOpen->end.Set(split, edge + 1);
+                    mMade.push_back(segment);
+                    mOpen = std::move(segment);
+                }
+            }
+        }
+        sample = next;
+    }
+    mScanned = written;
+}
+
+void SegmentedDecode::AfterPublish() {
+    if (mMade.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mClosed) {
+            for (auto& segment : mMade) mReady.push_back(std::move(segment));
+            mMade.clear();
+        }
+    }
+    for (const auto& segment : mMade) Release(*segment);
+    mMade.clear();
+    mChanged.notify_all();
+}
+
+std::unique_ptr<SegmentedDecode::Running> SegmentedDecode::StartSegment(
+    const std::shared_ptr<Segment>& segment) const {
+    auto running = std::make_unique<Running>();
+    running->segment = segment;
+    running->analyzer = mMake();
+    if (!running->analyzer) throw WorkerFailure("the plug-in made no analyzer for a segment");
+    running->session = std::make_unique<Session>(*running->analyzer);
+    if (AnalyzerSettings* settings = running->session->Settings()) {
+        settings->LoadSettingsString(mSettings.c_str());
+    }
+    running->session->SetEchoWarnings(false);
+    running->session->SetCapture(mCapture);
+    running->session->SetSegment(segment);
+    ResultsMode mode;
+    mode.keep_markers = false;
+    running->session->SetResultsMode(mode);
+    running->session->Start();
+    return running;
+}
+
+void SegmentedDecode::Append(AnalyzerResults& from, AnalyzerResults& results) {
+    const U64 frames = from.GetNumFrames();
+    U64 next = 0;
+    // The packets hold the frames in turn: each begins after the last one's last frame.
+    for (const AnalyzerResults::Packet& packet : from.GetPackets()) {
+        for (; next <= packet.last_frame; ++next) results.AddFrame(from.GetFrame(next));
+        results.CommitPacketAndStartNewPacket();
+        results.CommitResults();
+    }
+    if (next < frames) {
+        for (; next < frames; ++next) results.AddFrame(from.GetFrame(next));
+        results.CommitResults();
+    }
+}
+
+void SegmentedDecode::Close() {
+    std::deque<std::shared_ptr<Segment>> ready;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mClosed = true;
+        ready.swap(mReady);
+    }
+    for (const auto& segment : ready) Release(*segment);
+}
+
+void SegmentedDecode::Run(Analyzer& primary, AnalyzerResults& results) {
+    std::deque<std::unique_ptr<Running>> running;
+    // However Run ends, the segments still running are stopped and nothing is held more.
+    struct Cleanup {
+        SegmentedDecode& decode;
+        std::deque<std::unique_ptr<Running>>& running;
+        ~Cleanup() {
+            for (const auto& r : running) r->session->RequestStop();
+            for (auto& r : running) {
+                r->session.reset();
+                decode.Release(*r->segment);
+            }
+            running.clear();
+            decode.Close();
+        }
+    } cleanup{*this, running};
+
+    for (;;) {
+        primary.CheckIfThreadShouldExit();
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            while (running.size() < mPlan.workers && !mReady.empty()) {
+                std::shared_ptr<Segment> segment = std::move(mReady.front());
+                mReady.pop_front();
+                lock.unlock();
+                try {
+                    running.push_back(StartSegment(segment));
+                } catch (...) {
+                    Release(*segment);
+                    throw;
+                }
+                lock.lock();
+            }
+            if (running.empty() || running.front()->session->Running()) {
+                mChanged.wait_for(lock, kJoinPoll);
+                continue;
+            }
+        }
+        Running& done = *running.front();
+        if (!done.session->Wait()) {
+            const std::string why = done.session->WorkerError();
+            if (why.empty()) throw WorkerExit{WorkerExit::Reason::Stopped};
+            throw WorkerFailure(why);
+        }
+        if (AnalyzerResults* from = done.session->Results()) Append(*from, results);
+        ++mJoined;
+        primary.ReportProgress(done.session->Progress());
+        const bool reached_its_end = done.segment->end.reached.load(std::memory_order_acquire);
+        done.session.reset();
+        Release(*done.segment);
+        running.pop_front();
+        // A segment that did not end at its end ended at the end of the capture.
+        if (!reached_its_end) return;
+    }
+}
+
+}  // namespace host
