@@ -69,7 +69,9 @@ std::optional<SegmentedWork> DecodedCapture::Segments(const DecodeHooks& hooks) 
     work.settings = settings->SaveSettingsString();
     work.plan.enable_line = *bus.enable;
     work.plan.enable_active = bus.enable_active;
-    work.plan.workers = std::clamp(cores / 4, 2u, 4u);
+    // Three or four segments at once keep up with reading; more would only take cores from
+    // the readers and the export.
+    work.plan.workers = std::clamp(cores / 3, 2u, 4u);
     return work;
 }
 
