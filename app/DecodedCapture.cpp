@@ -54,8 +54,8 @@ void DecodedCapture::Decode(ProgressLine& progress, const DecodeHooks& hooks) {
 std::optional<SegmentedWork> DecodedCapture::Segments(const DecodeHooks& hooks) const {
     const report::BusSetup bus = mDriver.Bus();
     const unsigned cores = host::UsableCores();
-    // Segments end in gaps of ENABLE; live input is written as it comes, segment by segment
-    // it would wait; markers are not carried over from the segments.
+    // Segments end in gaps of ENABLE; live input comes no faster than one worker decodes
+    // it; markers are not carried over from the segments.
     if (!bus.enable || mInput.IsLive() || cores < kCoresForSegments) return std::nullopt;
     if (hooks.observer != nullptr && hooks.observer->WantsMarkers()) return std::nullopt;
     AnalyzerSettings* settings = mSession.Settings();

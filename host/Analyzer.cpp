@@ -58,6 +58,8 @@ AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
     }
     auto cursor = std::make_unique<AnalyzerChannelData>(*s.capture, line, &s.stop, start, end);
     if (!cursor->Readable()) EndWorkerWithError(s, kLineNotHeld);
+    // The cursor's own mark keeps the line from where the segment begins.
+    if (s.segment) s.segment->LetGo(*s.capture, line);
     s.cursors.emplace_back(line, std::move(cursor));
     return s.cursors.back().second.get();
 }

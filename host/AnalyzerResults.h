@@ -114,6 +114,9 @@ class AnalyzerResults {
     void SetExportProgressHandler(std::function<bool(U64 completed, U64 total)> handler);
     // Bytes held by the store, for memory accounting.
     U64 BytesUsed() const;
+    // The store itself, for a host that reads it as its streamed reader without waiting
+    // (host/SegmentedDecode.h).
+    host::ResultsStore& Store() { return *mStore; }
 
   private:
     void AddWantedMarker(U64 sample_number, MarkerType marker_type, const Channel& channel);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/AnalyzerTypes.h"
+#include "host/Capture.h"
 #include "host/EdgeStore.h"
 
 namespace host {
@@ -51,8 +52,19 @@ struct Segment {
     U32 end_line = 0;
     SegmentEnd end;
     // Marks at the segment's start on the lines it reads, so that the capture keeps what
-    // its cursors begin with until the segment is done.
+    // its cursors begin with until they are made. Made before the segment is handed on,
+    // then only let go: any thread, as often as asked.
     std::vector<std::pair<U32, std::unique_ptr<EdgeStore::Mark>>> holds;
+
+    // Lets go of the hold on `line` (its cursor now holds it), or of all of them.
+    void LetGo(const Capture& capture, U32 line) const {
+        for (const auto& [held, mark] : holds) {
+            if (held == line) capture.DetachReader(held, *mark);
+        }
+    }
+    void LetGoAll(const Capture& capture) const {
+        for (const auto& [held, mark] : holds) capture.DetachReader(held, *mark);
+    }
 };
 
 }  // namespace host

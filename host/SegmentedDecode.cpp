@@ -8,6 +8,7 @@
 #include "host/AnalyzerSettings.h"
 #include "host/EdgeStore.h"
 #include "host/ResultsMode.h"
+#include "host/ResultsStore.h"
 #include "host/Session.h"
 #include "host/WorkerExit.h"
 
@@ -15,9 +16,12 @@ namespace host {
 
 namespace {
 
-// How long Run waits for a segment to end before it looks again; a segment takes
-// milliseconds.
+// How long Run waits before it looks again for a segment's frames or its end; a segment
+// takes milliseconds.
 constexpr auto kJoinPoll = std::chrono::microseconds(200);
+// The most frames a segment decodes ahead of Run's reading before it waits: with the
+// window between reading and decoding, this keeps the segments decoded at once small.
+constexpr U64 kSegmentWindowFrames = U64{1} << 14;
 
 BitState LevelAfter(BitState initial, U64 transitions) {
     return (transitions & 1) != 0 ? Invert(initial) : initial;
@@ -29,6 +33,9 @@ struct SegmentedDecode::Running {
     std::shared_ptr<Segment> segment;
     std::shared_ptr<Analyzer> analyzer;
     std::unique_ptr<Session> session;  // goes before its analyzer
+    // Run's reading of its results: the next frame, and the packet of the last one.
+    U64 next_frame = 0;
+    U64 packet = INVALID_RESULT_INDEX;
 };
 
 SegmentedDecode::SegmentedDecode(std::shared_ptr<const Capture> capture, const SegmentPlan& plan,
@@ -83,9 +90,8 @@ std::shared_ptr<Segment> SegmentedDecode::MakeSegment(U64 first) {
     return segment;
 }
 
-void SegmentedDecode::Release(Segment& segment) const {
-    for (auto& [line, mark] : segment.holds) mCapture->DetachReader(line, *mark);
-    segment.holds.clear();
+void SegmentedDecode::Release(const Segment& segment) const {
+    segment.LetGoAll(*mCapture);
 }
 
 void SegmentedDecode::BeforePublish(U64 count) {
@@ -155,25 +161,44 @@ std::unique_ptr<SegmentedDecode::Running> SegmentedDecode::StartSegment(
     running->session->SetCapture(mCapture);
     running->session->SetSegment(segment);
     ResultsMode mode;
+    mode.streamed = true;
+    mode.window_frames = kSegmentWindowFrames;
     mode.keep_markers = false;
     running->session->SetResultsMode(mode);
     running->session->Start();
     return running;
 }
 
-void SegmentedDecode::Append(AnalyzerResults& from, AnalyzerResults& results) {
-    const U64 frames = from.GetNumFrames();
-    U64 next = 0;
-    // The packets hold the frames in turn: each begins after the last one's last frame.
-    for (const AnalyzerResults::Packet& packet : from.GetPackets()) {
-        for (; next <= packet.last_frame; ++next) results.AddFrame(from.GetFrame(next));
+void SegmentedDecode::Drain(Running& segment, Analyzer& primary, AnalyzerResults& results) {
+    AnalyzerResults* from = segment.session->Results();
+    if (from == nullptr) return;
+    ResultsStore& store = from->Store();
+    for (;;) {
+        // Once the worker has ended, everything it decoded is committed.
+        const bool ended = !segment.session->Running();
+        const U64 committed = store.FrameCount();
+        for (; segment.next_frame < committed; ++segment.next_frame) {
+            const Frame frame = store.ReadFrame(segment.next_frame);
+            // A frame of the open packet has the id that packet will get.
+            const U64 packet = store.ReadPacketOf(segment.next_frame);
+            if (segment.next_frame > 0 && packet != segment.packet) {
+                results.CommitPacketAndStartNewPacket();
+            }
+            segment.packet = packet;
+            results.AddFrame(frame);
+        }
+        results.CommitResults();
+        if (ended) break;
+        primary.CheckIfThreadShouldExit();
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait_for(lock, kJoinPoll);
+    }
+    // A segment ends with its last packet closed.
+    if (segment.next_frame > 0) {
         results.CommitPacketAndStartNewPacket();
         results.CommitResults();
     }
-    if (next < frames) {
-        for (; next < frames; ++next) results.AddFrame(from.GetFrame(next));
-        results.CommitResults();
-    }
+    store.EndReading();
 }
 
 void SegmentedDecode::Close() {
@@ -219,18 +244,20 @@ void SegmentedDecode::Run(Analyzer& primary, AnalyzerResults& results) {
                 }
                 lock.lock();
             }
-            if (running.empty() || running.front()->session->Running()) {
+            if (running.empty()) {
                 mChanged.wait_for(lock, kJoinPoll);
                 continue;
             }
         }
+        // The first segment's frames are added while it decodes; the others wait their turn
+        // within their window.
         Running& done = *running.front();
+        Drain(done, primary, results);
         if (!done.session->Wait()) {
             const std::string why = done.session->WorkerError();
             if (why.empty()) throw WorkerExit{WorkerExit::Reason::Stopped};
             throw WorkerFailure(why);
         }
-        if (AnalyzerResults* from = done.session->Results()) Append(*from, results);
         ++mJoined;
         primary.ReportProgress(done.session->Progress());
         const bool reached_its_end = done.segment->end.reached.load(std::memory_order_acquire);

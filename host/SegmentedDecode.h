@@ -10,10 +10,11 @@
 // segment's ENABLE cursor never sees past its end.
 //
 // Run is the primary session's worker body (Session::Start(body)): it starts up to
-// `workers` segments, each on a session of its own with kept results and no markers, and
-// adds each finished segment's frames and packets to the primary results, with the
-// packets numbered on. A segment that ends other than at its end ended at the capture's
-// end (or failed, or was stopped), and so does the decode.
+// `workers` segments, each on a session of its own with streamed results and no markers,
+// and adds the first segment's frames and packets to the primary results while it decodes
+// (as its results' one reader), then the next one's, with the packets numbered on; the
+// others decode meanwhile, up to a window of frames ahead. A segment that ends other than at its
+// end ended at the capture's end (or failed, or was stopped), and so does the decode.
 //
 // Only for a decode that reads the results once, in order, and wants no markers:
 // markers are not carried over.
@@ -78,10 +79,11 @@ class SegmentedDecode : public PublishWatcher {
     // Writer thread: a segment beginning at `first`; none when a line's start is no
     // longer held.
     std::shared_ptr<Segment> MakeSegment(U64 first);
-    void Release(Segment& segment) const;
+    void Release(const Segment& segment) const;
     std::unique_ptr<Running> StartSegment(const std::shared_ptr<Segment>& segment) const;
-    // Adds a finished segment's frames and packets to `results`.
-    static void Append(AnalyzerResults& from, AnalyzerResults& results);
+    // Adds the segment's frames and packets to `results` while it decodes, as its streamed
+    // results' reader, until its worker has ended.
+    void Drain(Running& segment, Analyzer& primary, AnalyzerResults& results);
     void Close();
 
     std::shared_ptr<const Capture> mCapture;
