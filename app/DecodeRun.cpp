@@ -28,7 +28,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 // The most bytes of transitions read ahead of the worker's cursors: tens of milliseconds of
 // decoding of a busy bus, so that reading and decoding overlap while memory stays flat.
-constexpr U64 kEdgeWindowBytes = U64{8} << 20;
+constexpr U64 kEdgeWindowBytes = U64{4} << 20;
 
 void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
                         const host::Capture& capture) {

@@ -21,7 +21,7 @@ namespace {
 constexpr auto kJoinPoll = std::chrono::microseconds(200);
 // The most frames a segment decodes ahead of Run's reading before it waits: with the
 // window between reading and decoding, this keeps the segments decoded at once small.
-constexpr U64 kSegmentWindowFrames = U64{1} << 14;
+constexpr U64 kSegmentWindowFrames = U64{1} << 13;
 
 BitState LevelAfter(BitState initial, U64 transitions) {
     return (transitions & 1) != 0 ? Invert(initial) : initial;
