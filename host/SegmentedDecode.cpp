@@ -169,7 +169,25 @@ std::unique_ptr<SegmentedDecode::Running> SegmentedDecode::StartSegment(
     return running;
 }
 
-void SegmentedDecode::Drain(Running& segment, Analyzer& primary, AnalyzerResults& results) {
+void SegmentedDecode::StartReady(std::deque<std::unique_ptr<Running>>& running) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (running.size() < mPlan.workers && !mReady.empty()) {
+        std::shared_ptr<Segment> segment = std::move(mReady.front());
+        mReady.pop_front();
+        lock.unlock();
+        try {
+            running.push_back(StartSegment(segment));
+        } catch (...) {
+            Release(*segment);
+            throw;
+        }
+        lock.lock();
+    }
+}
+
+void SegmentedDecode::Drain(std::deque<std::unique_ptr<Running>>& running, Analyzer& primary,
+                            AnalyzerResults& results) {
+    Running& segment = *running.front();
     AnalyzerResults* from = segment.session->Results();
     if (from == nullptr) return;
     ResultsStore& store = from->Store();
@@ -188,8 +206,11 @@ void SegmentedDecode::Drain(Running& segment, Analyzer& primary, AnalyzerResults
             results.AddFrame(frame);
         }
         results.CommitResults();
+        primary.ReportProgress(segment.session->Progress());
         if (ended) break;
         primary.CheckIfThreadShouldExit();
+        // Segments split meanwhile begin while this one decodes (a deque keeps `segment`).
+        StartReady(running);
         std::unique_lock<std::mutex> lock(mMutex);
         mChanged.wait_for(lock, kJoinPoll);
     }
@@ -230,36 +251,22 @@ void SegmentedDecode::Run(Analyzer& primary, AnalyzerResults& results) {
 
     for (;;) {
         primary.CheckIfThreadShouldExit();
-        {
+        StartReady(running);
+        if (running.empty()) {
             std::unique_lock<std::mutex> lock(mMutex);
-            while (running.size() < mPlan.workers && !mReady.empty()) {
-                std::shared_ptr<Segment> segment = std::move(mReady.front());
-                mReady.pop_front();
-                lock.unlock();
-                try {
-                    running.push_back(StartSegment(segment));
-                } catch (...) {
-                    Release(*segment);
-                    throw;
-                }
-                lock.lock();
-            }
-            if (running.empty()) {
-                mChanged.wait_for(lock, kJoinPoll);
-                continue;
-            }
+            mChanged.wait_for(lock, kJoinPoll);
+            continue;
         }
         // The first segment's frames are added while it decodes; the others wait their turn
         // within their window.
+        Drain(running, primary, results);
         Running& done = *running.front();
-        Drain(done, primary, results);
         if (!done.session->Wait()) {
             const std::string why = done.session->WorkerError();
             if (why.empty()) throw WorkerExit{WorkerExit::Reason::Stopped};
             throw WorkerFailure(why);
         }
         ++mJoined;
-        primary.ReportProgress(done.session->Progress());
         const bool reached_its_end = done.segment->end.reached.load(std::memory_order_acquire);
         done.session.reset();
         Release(*done.segment);

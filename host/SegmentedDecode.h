@@ -81,9 +81,12 @@ class SegmentedDecode : public PublishWatcher {
     std::shared_ptr<Segment> MakeSegment(U64 first);
     void Release(const Segment& segment) const;
     std::unique_ptr<Running> StartSegment(const std::shared_ptr<Segment>& segment) const;
-    // Adds the segment's frames and packets to `results` while it decodes, as its streamed
-    // results' reader, until its worker has ended.
-    void Drain(Running& segment, Analyzer& primary, AnalyzerResults& results);
+    // Starts ready segments while fewer than `workers` run.
+    void StartReady(std::deque<std::unique_ptr<Running>>& running);
+    // Adds the first running segment's frames and packets to `results` while it decodes, as
+    // its streamed results' reader, until its worker has ended.
+    void Drain(std::deque<std::unique_ptr<Running>>& running, Analyzer& primary,
+               AnalyzerResults& results);
     void Close();
 
     std::shared_ptr<const Capture> mCapture;
