@@ -118,12 +118,16 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
                               decoded.Driver().LineInUse("MISO"), decoded.Driver().BitsPerWord()};
     OutputRequest output = request.output;
     output.show_warnings = !context.quiet;
+    DecodeHooks hooks = figures ? figures->Hooks() : DecodeHooks{};
+    // The JSON objects and the table take longer to write than one worker takes to decode:
+    // more workers would only take cores from the writer.
+    hooks.segments = output.form == OutputForm::Export || output.form == OutputForm::Frames;
     decoded.DecodeWhileWriting(
         progress,
         [&](AnalyzerResults& results, const std::function<bool()>& cancelled) {
             WriteResults(results, output, frames, cancelled);
         },
-        figures ? figures->Hooks() : DecodeHooks{});
+        hooks);
     if (figures) {
         figures->Finish();
         figures->PrintWarnings();

@@ -28,6 +28,9 @@ class ProgressLine;
 struct DecodeHooks {
     host::ResultsObserver* observer = nullptr;
     std::function<void()> poll;
+    // Whether a capture file may be decoded in segments at once (DecodedCapture): for an
+    // output that writes faster than one worker decodes.
+    bool segments = true;
 };
 
 // Runs the session's worker to the end of the capture while the capture is read, showing

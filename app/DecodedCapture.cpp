@@ -56,7 +56,9 @@ std::optional<SegmentedWork> DecodedCapture::Segments(const DecodeHooks& hooks) 
     const unsigned cores = host::UsableCores();
     // Segments end in gaps of ENABLE; live input comes no faster than one worker decodes
     // it; markers are not carried over from the segments.
-    if (!bus.enable || mInput.IsLive() || cores < kCoresForSegments) return std::nullopt;
+    if (!hooks.segments || !bus.enable || mInput.IsLive() || cores < kCoresForSegments) {
+        return std::nullopt;
+    }
     if (hooks.observer != nullptr && hooks.observer->WantsMarkers()) return std::nullopt;
     AnalyzerSettings* settings = mSession.Settings();
     if (settings == nullptr) return std::nullopt;

@@ -1,6 +1,7 @@
 // A capture file long enough to be decoded in segments, on several analyzers at once, gives
-// in every output form exactly what the same traffic gives when it comes through a pipe,
-// where one analyzer decodes it as it arrives: as a sigrok session and as a VCD file.
+// in each output form that is decoded so (the export and --frames) exactly what the same
+// traffic gives when it comes through a pipe, where one analyzer decodes it as it arrives:
+// as a sigrok session and as a VCD file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,8 +23,8 @@ const FormCase kForms[] = {
     {"Transcript", {"--mosi", "0", "--miso", "1"}},
     {"Csv", {"--mosi", "0"}},
     {"Frames", {"--mosi", "0", "--miso", "1", "--frames"}},
-    {"Json", {"--mosi", "0", "--miso", "1", "--json"}},
-    {"Table", {"--mosi", "0", "--miso", "1", "--table", "--cpha", "1"}},
+    {"FramesOfOtherWords",
+     {"--mosi", "0", "--miso", "1", "--frames", "--cpha", "1", "--bits", "7"}},
 };
 
 class SegmentedOutput : public ::testing::TestWithParam<FormCase> {
