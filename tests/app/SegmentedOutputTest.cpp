@@ -1,5 +1,5 @@
 // A capture file long enough to be decoded in segments, on several analyzers at once, gives
-// in each output form that is decoded so (the export and --frames) exactly what the same
+// in each output form (the export and --frames are decoded so) exactly what the same
 // traffic gives when it comes through a pipe, where one analyzer decodes it as it arrives:
 // as a sigrok session and as a VCD file.
 #include <gtest/gtest.h>
@@ -25,6 +25,10 @@ const FormCase kForms[] = {
     {"Frames", {"--mosi", "0", "--miso", "1", "--frames"}},
     {"FramesOfOtherWords",
      {"--mosi", "0", "--miso", "1", "--frames", "--cpha", "1", "--bits", "7"}},
+    // Decoded by one analyzer today (their writing is the slower part), and held to the
+    // same bytes should that change.
+    {"Json", {"--mosi", "0", "--miso", "1", "--json"}},
+    {"Table", {"--mosi", "0", "--miso", "1", "--table", "--cpha", "1"}},
 };
 
 class SegmentedOutput : public ::testing::TestWithParam<FormCase> {
