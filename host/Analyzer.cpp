@@ -47,7 +47,7 @@ AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
     const host::CursorStart* start = nullptr;
     host::SegmentEnd* end = nullptr;
     if (s.segment) {
-        if (!s.segment->at_capture_start) {
+        if (!s.segment->AtCaptureStart()) {
             const auto& line_start = s.segment->starts[line];
             if (!line_start) {
                 EndWorkerWithError(s, kLineNotHeld);

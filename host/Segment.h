@@ -44,10 +44,10 @@ struct SegmentEnd {
 };
 
 struct Segment {
-    // The first segment begins where the capture does, with cursors made as usual.
-    bool at_capture_start = true;
     U64 first_sample = 0;
     // Per line of the capture: where a cursor on it begins (none for a line not kept).
+    // Empty for the first segment, which begins where the capture does, with cursors made
+    // as usual.
     std::vector<std::optional<CursorStart>> starts;
     U32 end_line = 0;
     SegmentEnd end;
@@ -55,6 +55,8 @@ struct Segment {
     // its cursors begin with until they are made. Made before the segment is handed on,
     // then only let go: any thread, as often as asked.
     std::vector<std::pair<U32, std::unique_ptr<EdgeStore::Mark>>> holds;
+
+    bool AtCaptureStart() const { return starts.empty(); }
 
     // Lets go of the hold on `line` (its cursor now holds it), or of all of them.
     void LetGo(const Capture& capture, U32 line) const {

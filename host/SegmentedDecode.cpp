@@ -45,14 +45,13 @@ SegmentedDecode::SegmentedDecode(std::shared_ptr<const Capture> capture, const S
       mMake(std::move(make)),
       mSettings(std::move(settings)) {
     auto first = std::make_shared<Segment>();
-    first->at_capture_start = true;
     first->first_sample = mCapture->FirstSample();
     first->end_line = mPlan.enable_line;
     for (U32 line = 0; line < mCapture->LineCount(); ++line) {
         if (mCapture->Edges(line).GetKeeping() == EdgeStore::Keeping::CountOnly) continue;
         auto mark = std::make_unique<EdgeStore::Mark>();
         if (!mCapture->AttachReaderAt(line, *mark, 0)) {
-            Release(*first);
+            first->LetGoAll(*mCapture);
             return;
         }
         first->holds.emplace_back(line, std::move(mark));
@@ -64,12 +63,11 @@ SegmentedDecode::SegmentedDecode(std::shared_ptr<const Capture> capture, const S
 
 SegmentedDecode::~SegmentedDecode() {
     Close();
-    for (const auto& segment : mMade) Release(*segment);
+    for (const auto& segment : mMade) segment->LetGoAll(*mCapture);
 }
 
 std::shared_ptr<Segment> SegmentedDecode::MakeSegment(U64 first) {
     auto segment = std::make_shared<Segment>();
-    segment->at_capture_start = false;
     segment->first_sample = first;
     segment->end_line = mPlan.enable_line;
     segment->starts.resize(mCapture->LineCount());
@@ -80,7 +78,7 @@ std::shared_ptr<Segment> SegmentedDecode::MakeSegment(U64 first) {
         auto mark = std::make_unique<EdgeStore::Mark>();
         if (!edges.CountWrittenThrough(first, before) ||
             !mCapture->AttachReaderAt(line, *mark, before >> EdgeStore::kGroupBits)) {
-            Release(*segment);
+            segment->LetGoAll(*mCapture);
             return nullptr;
         }
         segment->holds.emplace_back(line, std::move(mark));
@@ -88,10 +86,6 @@ std::shared_ptr<Segment> SegmentedDecode::MakeSegment(U64 first) {
             CursorStart{first, before, LevelAfter(mCapture->InitialLevel(line), before)};
     }
     return segment;
-}
-
-void SegmentedDecode::Release(const Segment& segment) const {
-    segment.LetGoAll(*mCapture);
 }
 
 void SegmentedDecode::BeforePublish(U64 count) {
@@ -142,7 +136,7 @@ void SegmentedDecode::AfterPublish() {
             mMade.clear();
         }
     }
-    for (const auto& segment : mMade) Release(*segment);
+    for (const auto& segment : mMade) segment->LetGoAll(*mCapture);
     mMade.clear();
     mChanged.notify_all();
 }
@@ -178,7 +172,7 @@ void SegmentedDecode::StartReady(std::deque<std::unique_ptr<Running>>& running) 
         try {
             running.push_back(StartSegment(segment));
         } catch (...) {
-            Release(*segment);
+            segment->LetGoAll(*mCapture);
             throw;
         }
         lock.lock();
@@ -229,7 +223,7 @@ void SegmentedDecode::Close() {
         mClosed = true;
         ready.swap(mReady);
     }
-    for (const auto& segment : ready) Release(*segment);
+    for (const auto& segment : ready) segment->LetGoAll(*mCapture);
 }
 
 void SegmentedDecode::Run(Analyzer& primary, AnalyzerResults& results) {
@@ -242,7 +236,7 @@ void SegmentedDecode::Run(Analyzer& primary, AnalyzerResults& results) {
             for (const auto& r : running) r->session->RequestStop();
             for (auto& r : running) {
                 r->session.reset();
-                decode.Release(*r->segment);
+                r->segment->LetGoAll(*decode.mCapture);
             }
             running.clear();
             decode.Close();
@@ -269,7 +263,7 @@ void SegmentedDecode::Run(Analyzer& primary, AnalyzerResults& results) {
         ++mJoined;
         const bool reached_its_end = done.segment->end.reached.load(std::memory_order_acquire);
         done.session.reset();
-        Release(*done.segment);
+        done.segment->LetGoAll(*mCapture);
         running.pop_front();
         // A segment that did not end at its end ended at the end of the capture.
         if (!reached_its_end) return;

@@ -52,7 +52,7 @@ using AnalyzerMaker = std::function<std::shared_ptr<Analyzer>()>;
 class SegmentedDecode : public PublishWatcher {
   public:
     // `settings` is the primary analyzer's settings string, which each segment's analyzer
-    // loads. Holds the capture's first transitions for the first segment: Begin() is
+    // loads. Holds the capture's first transitions for the first segment: Begun() is
     // false when they are gone already, and the capture is then decoded as a whole.
     SegmentedDecode(std::shared_ptr<const Capture> capture, const SegmentPlan& plan,
                     AnalyzerMaker make, std::string settings);
@@ -79,7 +79,6 @@ class SegmentedDecode : public PublishWatcher {
     // Writer thread: a segment beginning at `first`; none when a line's start is no
     // longer held.
     std::shared_ptr<Segment> MakeSegment(U64 first);
-    void Release(const Segment& segment) const;
     std::unique_ptr<Running> StartSegment(const std::shared_ptr<Segment>& segment) const;
     // Starts ready segments while fewer than `workers` run.
     void StartReady(std::deque<std::unique_ptr<Running>>& running);

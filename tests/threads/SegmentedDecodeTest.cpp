@@ -5,8 +5,8 @@
 // a period while chip select goes on. Stopping and a failing segment end it cleanly.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "host/Session.h"
 #include "host/WorkerExit.h"
 #include "plugin/QuobeSPIAnalyzer.h"
+#include "tests/peer/ComparisonTables.h"
 #include "tests/support/Paths.h"
 
 namespace threads_test {
@@ -87,18 +88,21 @@ class Refeed {
   private:
     void Run() {
         std::vector<host::EdgeStore::Reader> readers;
-        std::vector<U64> next(mSource.LineCount(), 0);
+        // Per line, a transition read from the source and not yet written.
+        std::vector<std::optional<U64>> pending(mSource.LineCount());
         for (U32 line = 0; line < mSource.LineCount(); ++line)
             readers.emplace_back(mSource.Edges(line));
         const U64 total = mSource.SampleCount();
         for (U64 end = mStep; end - mStep < total; end += mStep) {
             const U64 limit = std::min(end, total);
             for (U32 line = 0; line < mSource.LineCount(); ++line) {
-                const host::EdgeStore& edges = mSource.Edges(line);
-                while (next[line] < edges.Published()) {
-                    if (edges.At(next[line]) >= limit) break;
-                    mCapture->AddTransition(line, readers[line].Read());
-                    ++next[line];
+                const U64 count = mSource.Edges(line).Published();
+                for (;;) {
+                    if (!pending[line] && readers[line].Position() < count)
+                        pending[line] = readers[line].Read();
+                    if (!pending[line] || *pending[line] >= limit) break;
+                    mCapture->AddTransition(line, *pending[line]);
+                    pending[line].reset();
                 }
             }
             mCapture->PublishSamples(limit);
@@ -214,10 +218,7 @@ TEST(SegmentedDecode, ManyPeriodsJoinAsOneDecode) {
 }
 
 // The flags of peer-decode.tsv that set up the bus, by line name or index.
-Configure FromFlags(const host::Capture& capture, const std::string& flags) {
-    std::istringstream in(flags);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
+Configure FromFlags(const host::Capture& capture, const std::vector<std::string>& words) {
     return [&capture, words](QuobeSPIAnalyzerSettings& s) {
         s.mosi_channel = s.miso_channel = s.enable_channel = UndefinedChannel();
         const auto line = [&capture](const std::string& name) {
@@ -242,20 +243,18 @@ Configure FromFlags(const host::Capture& capture, const std::string& flags) {
 }
 
 TEST(SegmentedDecode, RealCapturesSplitAtEveryGapJoinAsOneDecode) {
-    std::ifstream table(test_support::kSpiCaptures + "/../peer-decode.tsv");
-    ASSERT_TRUE(table) << "peer-decode.tsv";
-    std::string row;
-    std::getline(table, row);  // the header
+    std::vector<std::string> bad_lines;
+    const std::vector<peer_test::PeerReading> readings =
+        peer_test::ReadPeerReadings(test_support::kSpiCaptures + "/../peer-decode.tsv", bad_lines);
+    EXPECT_TRUE(bad_lines.empty());
     int captures = 0;
     U64 segments = 0;
-    while (std::getline(table, row)) {
-        std::istringstream fields(row);
-        std::string name, flags;
-        std::getline(fields, name, '\t');
-        std::getline(fields, flags, '\t');
-        if (flags.find("--enable") == std::string::npos) continue;
-        SCOPED_TRACE(name);
-        const auto capture = capture::ReadCapture(test_support::kSpiCaptures + "/../" + name, {});
+    for (const peer_test::PeerReading& reading : readings) {
+        const std::vector<std::string>& flags = reading.flags;
+        if (std::find(flags.begin(), flags.end(), "--enable") == flags.end()) continue;
+        SCOPED_TRACE(reading.capture);
+        const auto capture =
+            capture::ReadCapture(test_support::kSpiCaptures + "/../" + reading.capture, {});
         const Configure configure = FromFlags(*capture, flags);
         const Decoded whole = DecodeWhole(capture, configure);
         U64 joined = 0;
