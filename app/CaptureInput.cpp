@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <filesystem>
 #include <new>
 #include <thread>
 #include <utility>
@@ -72,7 +71,8 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, b
     };
     // A live capture makes the run live before its header is read, so that no signal
     // falls between; Ctrl-C while the header is read still aborts (the reader fails).
-    if (capture::IsLiveInput(path, options)) EndCaptureOnFirstInterrupt();
+    mLive = capture::IsLiveInput(path, options);
+    if (mLive) EndCaptureOnFirstInterrupt();
     try {
         mStream = std::make_unique<capture::CaptureStream>(path, options, warn);
     } catch (const capture::CaptureError& e) {
@@ -132,11 +132,6 @@ void CaptureInput::Finish() {
     } catch (const capture::CaptureError& e) {
         ThrowCaptureError(mPath, e);
     }
-}
-
-bool CaptureInput::IsLive() const {
-    std::error_code error;
-    return mPath == "-" || !std::filesystem::is_regular_file(mPath, error);
 }
 
 void CaptureInput::Stop() {

@@ -50,9 +50,9 @@ class CaptureInput {
     const std::string& Path() const { return mPath; }
     // The file as messages name it: its path, or "standard input" for "-".
     std::string ShownName() const { return mPath == "-" ? "standard input" : mPath; }
-    // Whether the capture may still be produced while it is read: standard input or
-    // anything else that is not a regular file (a pipe).
-    bool IsLive() const;
+    // Whether the capture may still be produced while it is read: standard input, anything
+    // else that is not a regular file (a pipe), or a file read with --follow.
+    bool IsLive() const { return mLive; }
     const std::shared_ptr<host::Capture>& Capture() const;
 
     // With a window, waits until the capture is read as far as the window's first sample,
@@ -74,6 +74,7 @@ class CaptureInput {
 
     std::string mPath;
     WindowFlags mWindow;
+    bool mLive = false;
     std::unique_ptr<capture::CaptureStream> mStream;
 };
 
