@@ -18,6 +18,9 @@ namespace app {
 
 namespace {
 
+// More analyzers at once than this only take cores from the readers and the output.
+constexpr U64 kMaxJobs = 64;
+
 // The bases that --base takes, in the order that its help lists them.
 constexpr DisplayBase kOfferedBases[] = {Hexadecimal, Decimal, Binary, ASCII};
 
@@ -52,6 +55,16 @@ void AddCaptureAndLineArguments(CLI::App& command, DecodeRequest& request) {
     AddWindowFlags(command, request.capture.window);
 }
 
+void AddJobsFlag(CLI::App& command, DecodeRequest& request) {
+    command
+        .add_option("--jobs", request.jobs,
+                    "analyzers that decode a capture file with ENABLE at once, in segments "
+                    "(default: by the cores; 1 decodes with one)")
+        ->transform(CountOption({"the number of jobs", 1, kMaxJobs}))
+        ->type_name("N")
+        ->group("Capture file");
+}
+
 CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help) {
     AddCaptureAndLineArguments(command, request);
     return command.add_option("--base", request.output.base, base_help)
@@ -79,6 +92,7 @@ class DecodeCommand : public Command {
         table->excludes(frames)->excludes(json);
         for (CLI::Option* option : {output, base, frames, json, table}) option->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
+        AddJobsFlag(*mParser, mRequest);
         mParser
             ->add_flag("--follow", mRequest.capture.follow,
                        "read a VCD or raw capture that is still being written, as tail -f "

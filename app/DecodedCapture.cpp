@@ -35,7 +35,8 @@ DecodedCapture::DecodedCapture(const DecodeRequest& request, const AppContext& c
       mAnalyzer(mPlugin.CreateAnalyzer()),
       mInput(request.capture_path, request.capture, !context.quiet),
       mSession(*mAnalyzer),
-      mDriver(mSession.Settings()) {
+      mDriver(mSession.Settings()),
+      mJobs(request.jobs) {
     const host::Capture& capture = Capture();
     const LineLookup lookup = [&](const std::string& flag, const std::string& value) {
         return std::optional<U32>(FindCaptureLine(capture, mInput.Path(), flag, value));
@@ -56,9 +57,8 @@ std::optional<SegmentedWork> DecodedCapture::Segments(const DecodeHooks& hooks) 
     const unsigned cores = host::UsableCores();
     // Segments end in gaps of ENABLE; live input comes no faster than one worker decodes
     // it; markers are not carried over from the segments.
-    if (!hooks.segments || !bus.enable || mInput.IsLive() || cores < kCoresForSegments) {
-        return std::nullopt;
-    }
+    if (!hooks.segments || !bus.enable || mInput.IsLive()) return std::nullopt;
+    if (mJobs ? *mJobs < 2 : cores < kCoresForSegments) return std::nullopt;
     if (hooks.observer != nullptr && hooks.observer->WantsMarkers()) return std::nullopt;
     AnalyzerSettings* settings = mSession.Settings();
     if (settings == nullptr) return std::nullopt;
@@ -71,9 +71,11 @@ std::optional<SegmentedWork> DecodedCapture::Segments(const DecodeHooks& hooks) 
     work.settings = settings->SaveSettingsString();
     work.plan.enable_line = *bus.enable;
     work.plan.enable_active = bus.enable_active;
+    work.plan.clock_line = bus.clock;
+    work.plan.clock_idle = bus.clock_idle;
     // Three or four segments at once keep up with reading; more would only take cores from
     // the readers and the export.
-    work.plan.workers = std::clamp(cores / 3, 2u, 4u);
+    work.plan.workers = mJobs ? *mJobs : std::clamp(cores / 3, 2u, 4u);
     return work;
 }
 

@@ -56,6 +56,7 @@ class DecodedCapture {
     CaptureInput mInput;
     host::Session mSession;
     SettingsDriver mDriver;
+    std::optional<unsigned> mJobs;
 };
 
 }  // namespace app

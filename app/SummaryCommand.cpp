@@ -36,6 +36,7 @@ class SummaryCommand : public Command {
         mParser->add_flag("--json", mJson, "one JSON object instead of key: value lines")
             ->group("Output");
         AddCaptureFlags(*mParser, mRequest.capture);
+        AddJobsFlag(*mParser, mRequest);
     }
 
     int Run(const AppContext& context) override {

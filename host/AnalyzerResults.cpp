@@ -26,9 +26,10 @@ void AnalyzerResults::CommitResults() {
     mStore->Commit();
 }
 
-void AnalyzerResults::CloseOpenPacket() {
-    CommitPacketAndStartNewPacket();
+U64 AnalyzerResults::CloseOpenPacket() {
+    const U64 closed = CommitPacketAndStartNewPacket();
     CommitResults();
+    return closed;
 }
 
 void AnalyzerResults::SetResultsMode(const host::ResultsMode& mode, const std::atomic<bool>* stop) {

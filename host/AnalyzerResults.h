@@ -99,8 +99,9 @@ class AnalyzerResults {
     // Committed packets, by id.
     std::vector<Packet> GetPackets() const;
     U64 GetNumPackets() const;
-    // Closes the open packet if it holds frames and commits (the capture's end).
-    void CloseOpenPacket();
+    // Closes the open packet if it holds frames and commits (the capture's end); the closed
+    // packet's id, or INVALID_RESULT_INDEX when it held no frame.
+    U64 CloseOpenPacket();
     // How the results are read (ResultsMode.h); before the worker adds anything. `stop` is
     // the worker's stop request, which ends a wait of the worker for a streamed reader.
     void SetResultsMode(const host::ResultsMode& mode, const std::atomic<bool>* stop);

@@ -157,6 +157,8 @@ class EdgeStore {
     // Writer: how many of the transitions written lie at or before `sample`, found among
     // those not released; false when the answer lies among the released ones.
     bool CountWrittenThrough(U64 sample, U64& count) const;
+    // Writer: the index of the first transition not released.
+    U64 FirstKept() const { return mReleasedGroups.load(std::memory_order_relaxed) << kGroupBits; }
 
     // Any thread, for indexes below Published(); O(kGroupSize).
     U64 At(U64 index) const;

@@ -36,6 +36,9 @@ struct SegmentEnd {
     // Set by the cursor when the decoder came to the end: the segment ended there, not at
     // the end of the capture.
     std::atomic<bool> reached{false};
+    // Set by the session when its decoder came to the end with frames in an open packet,
+    // which one analyzer would have carried into the next period.
+    std::atomic<bool> packet_left_open{false};
 
     void Set(U64 last, U64 edge_count) {
         edges.store(edge_count, std::memory_order_relaxed);

@@ -88,6 +88,14 @@ std::shared_ptr<Segment> SegmentedDecode::MakeSegment(U64 first) {
     return segment;
 }
 
+bool SegmentedDecode::ClockIdleAt(U64 sample) const {
+    U64 before = 0;
+    if (!mCapture->Edges(mPlan.clock_line).CountWrittenThrough(sample, before)) return false;
+    return LevelAfter(mCapture->InitialLevel(mPlan.clock_line), before) == mPlan.clock_idle;
+}
+
+// The rules that keep a segment's frames and packets those of one analyzer are argued in
+// host/README.md ("Why a split loses nothing").
 void SegmentedDecode::BeforePublish(U64 count) {
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -97,6 +105,16 @@ void SegmentedDecode::BeforePublish(U64 count) {
     const EdgeStore& enable = mCapture->Edges(mPlan.enable_line);
     const U64 written = enable.Written();
     if (mScanned >= written) return;
+    if (mScanned < enable.FirstKept()) {
+        // Set after the decode passed these: what began before them is not known.
+        mScanned = enable.FirstKept();
+        mPeriodBeganIdle = false;
+        if (mScanned >= written) return;
+    }
+    // What is published already may have been seen by the open segment's cursors: a split
+    // is made only in what this publish declares read. (The watcher may be set while the
+    // capture is being read.)
+    const U64 published = mCapture->KnownSamples();
     const BitState initial = mCapture->InitialLevel(mPlan.enable_line);
     // The transitions looked at lie in the open segment, whose start the capture holds.
     EdgeStore::Reader reader(enable);
@@ -107,13 +125,17 @@ void SegmentedDecode::BeforePublish(U64 count) {
         // The next transition, or, after the last one, the first sample not read yet.
         const U64 next = last ? count : reader.Read();
         const U64 split = sample + 1;
-        if (LevelAfter(initial, edge + 1) != mPlan.enable_active) {
+        if (LevelAfter(initial, edge + 1) == mPlan.enable_active) {
+            // A period begins: the decoder tests the clock's level here.
+            mPeriodBeganIdle = ClockIdleAt(sample);
+        } else {
             if (last && split >= next) {
                 // Whether ENABLE stays inactive after it is not read yet.
                 mScanned = edge;
                 return;
             }
-            if (split < next && split - mOpen->first_sample >= mPlan.min_samples) {
+            if (split < next && split >= published && mPeriodBeganIdle &&
+                split - mOpen->first_sample >= mPlan.min_samples) {
                 if (auto segment = MakeSegment(split)) {
                     // Before anything past the split is published (see Segment.h).
                     mOpen->end.Set(split, edge + 1);
@@ -262,6 +284,9 @@ void SegmentedDecode::Run(Analyzer& primary, AnalyzerResults& results) {
         }
         ++mJoined;
         const bool reached_its_end = done.segment->end.reached.load(std::memory_order_acquire);
+        if (reached_its_end && done.segment->end.packet_left_open.load(std::memory_order_acquire)) {
+            throw WorkerFailure("a segment of the capture ended inside a packet");
+        }
         done.session.reset();
         done.segment->LetGoAll(*mCapture);
         running.pop_front();

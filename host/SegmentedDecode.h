@@ -40,6 +40,10 @@ namespace host {
 struct SegmentPlan {
     U32 enable_line = 0;
     BitState enable_active = BIT_LOW;
+    // A period that begins with the clock away from its idle level leaves the decoder's
+    // packet open into the next period: no segment ends right after one.
+    U32 clock_line = 0;
+    BitState clock_idle = BIT_LOW;
     // A segment is at least this long before it ends at a gap of ENABLE.
     U64 min_samples = U64{1} << 20;
     // Segments decoded at once.
@@ -79,6 +83,9 @@ class SegmentedDecode : public PublishWatcher {
     // Writer thread: a segment beginning at `first`; none when a line's start is no
     // longer held.
     std::shared_ptr<Segment> MakeSegment(U64 first);
+    // Writer thread: whether the clock is at its idle level at `sample`, which lies in
+    // transitions written and not yet published; false when that cannot be told.
+    bool ClockIdleAt(U64 sample) const;
     std::unique_ptr<Running> StartSegment(const std::shared_ptr<Segment>& segment) const;
     // Starts ready segments while fewer than `workers` run.
     void StartReady(std::deque<std::unique_ptr<Running>>& running);
@@ -98,6 +105,9 @@ class SegmentedDecode : public PublishWatcher {
     // Writer thread.
     std::shared_ptr<Segment> mOpen;               // the last segment: its end is not known yet
     U64 mScanned = 0;                             // ENABLE transitions looked at for a split
+    // Whether the ENABLE period last begun began with the clock at its idle level; one that
+    // was under way where the capture begins is skipped whole, and carries nothing.
+    bool mPeriodBeganIdle = true;
     std::vector<std::shared_ptr<Segment>> mMade;  // made before this publish
 
     // Handed from the writer to Run.

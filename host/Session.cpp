@@ -83,7 +83,16 @@ void Session::Start(const std::function<void()>& body) {
             s.error = "the analyzer failed";
         }
         for (auto& [line, cursor] : s.cursors) cursor->Detach();
-        if (end_of_data && s.results != nullptr) s.results->CloseOpenPacket();
+        if (end_of_data && s.results != nullptr) {
+            const U64 closed = s.results->CloseOpenPacket();
+            // A decoder that comes to a segment's end holds no open packet with frames in
+            // it (host/README.md, "Why a split loses nothing"); if it did, the join could
+            // not give one analyzer's packets, and says so.
+            if (s.segment && closed != INVALID_RESULT_INDEX &&
+                s.segment->end.reached.load(std::memory_order_acquire)) {
+                s.segment->end.packet_left_open.store(true, std::memory_order_release);
+            }
+        }
         s.reached_end.store(end_of_data);
         s.running.store(false);
         if (s.results != nullptr) {

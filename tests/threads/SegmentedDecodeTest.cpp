@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "SegmentedRun.h"
 #include "SpiFeed.h"
 #include "capture/CaptureReader.h"
 #include "host/CaptureBuilder.h"
@@ -23,171 +24,6 @@
 
 namespace threads_test {
 namespace {
-
-struct Decoded {
-    std::vector<Frame> frames;
-    std::vector<U64> packets;  // the packet of each frame
-    U64 packet_count = 0;
-};
-
-void ExpectSame(const Decoded& whole, const Decoded& segmented) {
-    ASSERT_EQ(segmented.frames.size(), whole.frames.size());
-    for (size_t i = 0; i < whole.frames.size(); ++i) {
-        const Frame& a = whole.frames[i];
-        const Frame& b = segmented.frames[i];
-        ASSERT_EQ(b.start_sample, a.start_sample) << "frame " << i;
-        ASSERT_EQ(b.end_sample, a.end_sample) << "frame " << i;
-        ASSERT_EQ(b.data1, a.data1) << "frame " << i;
-        ASSERT_EQ(b.data2, a.data2) << "frame " << i;
-        ASSERT_EQ(b.flags, a.flags) << "frame " << i;
-        ASSERT_EQ(segmented.packets[i], whole.packets[i]) << "frame " << i;
-    }
-    EXPECT_EQ(segmented.packet_count, whole.packet_count);
-}
-
-Decoded Collect(AnalyzerResults& results) {
-    Decoded decoded;
-    for (U64 i = 0; i < results.GetNumFrames(); ++i) {
-        decoded.frames.push_back(results.GetFrame(i));
-        decoded.packets.push_back(results.GetPacketContainingFrameSequential(i));
-    }
-    decoded.packet_count = results.GetNumPackets();
-    return decoded;
-}
-
-using Configure = std::function<void(QuobeSPIAnalyzerSettings&)>;
-
-Decoded DecodeWhole(const std::shared_ptr<const host::Capture>& capture,
-                    const Configure& configure) {
-    QuobeSPIAnalyzer analyzer;
-    configure(*analyzer.settings);
-    host::Session session(analyzer);
-    session.SetCapture(capture);
-    EXPECT_TRUE(session.Run()) << session.WorkerError();
-    return Collect(*session.Results());
-}
-
-// A copy of a finished capture that a thread writes as a file reader does: the transitions
-// of `step` samples, then a publish, to the end.
-class Refeed {
-  public:
-    Refeed(const host::Capture& source, U64 step) : mSource(source), mStep(step) {
-        std::vector<host::LineInfo> lines;
-        for (U32 line = 0; line < source.LineCount(); ++line)
-            lines.push_back({source.LineName(line), source.InitialLevel(line)});
-        mCapture = std::make_shared<host::Capture>(source.SampleRate(), std::move(lines));
-    }
-    ~Refeed() {
-        if (mThread.joinable()) mThread.join();
-    }
-    const std::shared_ptr<host::Capture>& Capture() const { return mCapture; }
-    void Start() {
-        mThread = std::thread([this] { Run(); });
-    }
-
-  private:
-    void Run() {
-        std::vector<host::EdgeStore::Reader> readers;
-        // Per line, a transition read from the source and not yet written.
-        std::vector<std::optional<U64>> pending(mSource.LineCount());
-        for (U32 line = 0; line < mSource.LineCount(); ++line)
-            readers.emplace_back(mSource.Edges(line));
-        const U64 total = mSource.SampleCount();
-        for (U64 end = mStep; end - mStep < total; end += mStep) {
-            const U64 limit = std::min(end, total);
-            for (U32 line = 0; line < mSource.LineCount(); ++line) {
-                const U64 count = mSource.Edges(line).Published();
-                for (;;) {
-                    if (!pending[line] && readers[line].Position() < count)
-                        pending[line] = readers[line].Read();
-                    if (!pending[line] || *pending[line] >= limit) break;
-                    mCapture->AddTransition(line, *pending[line]);
-                    pending[line].reset();
-                }
-            }
-            mCapture->PublishSamples(limit);
-        }
-        mCapture->Finish(total);
-    }
-
-    const host::Capture& mSource;
-    U64 mStep;
-    std::shared_ptr<host::Capture> mCapture;
-    std::thread mThread;
-};
-
-struct Split {
-    U64 min_samples;
-    unsigned workers;
-    U64 step;
-    U64 window = 0;  // bytes of transitions kept ahead of the cursors; 0 keeps everything
-};
-
-host::AnalyzerMaker MakeAnalyzers() {
-    return [] { return std::make_shared<QuobeSPIAnalyzer>(); };
-}
-
-// A primary analyzer whose session's worker joins the segments of `capture`, which its
-// writer splits while it publishes, set up as quobe-spi decode sets them up.
-class SegmentedRun {
-  public:
-    SegmentedRun(std::shared_ptr<host::Capture> capture, const Configure& configure,
-                 U64 min_samples, unsigned workers, host::AnalyzerMaker make = MakeAnalyzers())
-        : mCapture(std::move(capture)), mSession(mPrimary) {
-        configure(*mPrimary.settings);
-        QuobeSPIAnalyzerSettings& s = *mPrimary.settings;
-        host::SegmentPlan plan;
-        plan.enable_line = s.enable_channel.mChannelIndex;
-        plan.enable_active = s.enable_active_level;
-        plan.min_samples = min_samples;
-        plan.workers = workers;
-        mSegmented = std::make_shared<host::SegmentedDecode>(mCapture, plan, std::move(make),
-                                                             s.SaveSettingsString());
-        EXPECT_TRUE(mSegmented->Begun());
-        mCapture->SetPublishWatcher(mSegmented);
-        mSession.SetCapture(mCapture);
-        host::ResultsMode mode;
-        mode.keep_markers = false;
-        mSession.SetResultsMode(mode);
-    }
-    ~SegmentedRun() { mCapture->SetPublishWatcher(nullptr); }
-
-    void Start() {
-        mSession.Start([this] { mSegmented->Run(mPrimary, *mSession.Results()); });
-    }
-    host::Session& Session() { return mSession; }
-    U64 Joined() const { return mSegmented->Joined(); }
-
-  private:
-    std::shared_ptr<host::Capture> mCapture;
-    QuobeSPIAnalyzer mPrimary;
-    host::Session mSession;
-    std::shared_ptr<host::SegmentedDecode> mSegmented;
-};
-
-// Decodes `source` refed as it is read, in segments, into the primary session's results;
-// the capture keeps only what lies ahead of the cursors, as a decode's does.
-Decoded DecodeInSegments(const host::Capture& source, const Configure& configure,
-                         const Split& split, U64* joined = nullptr) {
-    Refeed feed(source, split.step);
-    const auto& capture = feed.Capture();
-    QuobeSPIAnalyzerSettings read;
-    configure(read);
-    for (U32 line = 0; line < capture->LineCount(); ++line) {
-        const Channel channel(CAPTURE_DEVICE_ID, line);
-        const bool is_read = channel == read.mosi_channel || channel == read.miso_channel ||
-                             channel == read.clock_channel || channel == read.enable_channel;
-        capture->SetKeeping(line, is_read ? host::EdgeStore::Keeping::AheadOfMarks
-                                          : host::EdgeStore::Keeping::CountOnly);
-    }
-    capture->SetWindow(split.window);
-    SegmentedRun run(capture, configure, split.min_samples, split.workers);
-    run.Start();
-    feed.Start();
-    EXPECT_TRUE(run.Session().Wait()) << run.Session().WorkerError();
-    if (joined != nullptr) *joined = run.Joined();
-    return Collect(*run.Session().Results());
-}
 
 void UseFourLines(QuobeSPIAnalyzerSettings& s) {
     s.mosi_channel = Channel(CAPTURE_DEVICE_ID, 0);
@@ -290,6 +126,7 @@ TEST(SegmentedDecode, StopsWhenAskedWhileTheCaptureIsStillRead) {
     const std::vector<SpiWord> words = MakeWords(2000);
     auto capture = MakeEmptySpiCapture();
     SegmentedRun run(capture, UseFourLines, 1, 4);
+    run.Watch();
     SpiFeeder feeder(capture, words, 4, 3, true);
     run.Start();
     feeder.WaitUntilHeld();
@@ -304,6 +141,7 @@ TEST(SegmentedDecode, StopsWhenAskedWhileTheCaptureIsStillRead) {
 TEST(SegmentedDecode, ASegmentThatCannotBeMadeFailsTheDecodeWithItsReason) {
     SegmentedRun run(MakeSpiCapture(MakeWords(40), 5), UseFourLines, 1, 2,
                      [] { return std::shared_ptr<Analyzer>(); });
+    run.Watch();
     run.Start();
     EXPECT_FALSE(run.Session().Wait());
     EXPECT_EQ(run.Session().WorkerError(), "the plug-in made no analyzer for a segment");
