@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/CaptureExitStatus.h"
 #include "app/Console.h"
 #include "app/Interrupt.h"
 #include "app/OptionChecks.h"
@@ -28,7 +29,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 [[noreturn]] void ThrowCaptureError(const std::string& path, const capture::CaptureError& e) {
     if (e.Kind() == capture::ErrorKind::Interrupted) throw Interrupted();
-    throw AppError(e.ExitStatus(), (path == "-" ? "standard input" : path) + ": " + e.what());
+    throw AppError(CaptureExitStatus(e.Kind()), (path == "-" ? "standard input" : path) + ": " + e.what());
 }
 
 }  // namespace
