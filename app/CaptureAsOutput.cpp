@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "app/AppError.h"
+#include "app/CaptureName.h"
 
 namespace app {
 
@@ -16,9 +17,8 @@ void RefuseCaptureAsOutput(const std::string& command, const std::string& captur
     const int read =
         capture_path == "-" ? ::fstat(STDIN_FILENO, &in) : ::stat(capture_path.c_str(), &in);
     if (read != 0 || in.st_dev != out.st_dev || in.st_ino != out.st_ino) return;
-    const std::string capture = capture_path == "-" ? "standard input" : capture_path;
-    ThrowUsage(command + ": -o " + output + " is the capture being read (" + capture +
-               "); give another output file");
+    ThrowUsage(command + ": -o " + output + " is the capture being read (" +
+               ShownCaptureName(capture_path) + "); give another output file");
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/CaptureExitStatus.h"
 #include "app/Console.h"
 #include "app/Interrupt.h"
 #include "app/OptionChecks.h"
@@ -28,7 +29,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 [[noreturn]] void ThrowCaptureError(const std::string& path, const capture::CaptureError& e) {
     if (e.Kind() == capture::ErrorKind::Interrupted) throw Interrupted();
-    throw AppError(e.ExitStatus(), (path == "-" ? "standard input" : path) + ": " + e.what());
+    throw AppError(CaptureExitStatus(e.Kind()), ShownCaptureName(path) + ": " + e.what());
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, b
             return WindowBounds(window, capture);
         };
     }
-    const std::string shown = path == "-" ? "standard input" : path;
+    const std::string shown = ShownCaptureName(path);
     auto warn = [shown, show_warnings](const std::string& message) {
         if (show_warnings) PrintWarning(shown + ": " + message);
     };
@@ -114,8 +115,7 @@ void CaptureInput::WaitForFirstSample(ProgressLine& progress) {
     if (capture.KnownSamples() > capture.FirstSample()) return;
     // The reading ended before the window: an error that ended it comes first.
     Finish();
-    const std::string shown = mPath == "-" ? std::string("standard input") : mPath;
-    ThrowUsage(shown + ": --from " + *mWindow.from + " lies past the capture's end (" +
+    ThrowUsage(ShownName() + ": --from " + *mWindow.from + " lies past the capture's end (" +
                std::to_string(capture.SampleCount()) + " samples)");
 }
 

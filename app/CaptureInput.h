@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/CaptureName.h"
 #include "app/CaptureWindow.h"
 #include "capture/CaptureReader.h"
 #include "host/AnalyzerTypes.h"
@@ -48,8 +49,8 @@ class CaptureInput {
     CaptureInput& operator=(const CaptureInput&) = delete;
 
     const std::string& Path() const { return mPath; }
-    // The file as messages name it: its path, or "standard input" for "-".
-    std::string ShownName() const { return mPath == "-" ? "standard input" : mPath; }
+    // The file as messages name it (ShownCaptureName).
+    std::string ShownName() const { return ShownCaptureName(mPath); }
     // Whether the capture may still be produced while it is read: standard input, anything
     // else that is not a regular file (a pipe), or a file read with --follow.
     bool IsLive() const { return mLive; }

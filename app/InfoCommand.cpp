@@ -64,7 +64,7 @@ class InfoCommand : public Command {
         ProgressLine progress;
         input.WaitUntilRead(progress);
         capture::CaptureSummary summary = capture::SummarizeCapture(*input.Capture());
-        const std::string file = mPath == "-" ? std::string("standard input") : mPath;
+        const std::string file = input.ShownName();
         if (mJson) {
             WriteStandardOutput(InfoJson(file, summary), "the capture's summary");
             return kExitOk;

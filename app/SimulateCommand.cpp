@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/CaptureExitStatus.h"
 #include "app/Commands.h"
 #include "app/Interrupt.h"
 #include "app/LineResolver.h"
@@ -150,7 +151,7 @@ class SimulateCommand : public Command {
                 capture::WriteSigrok(mRequest.output, *capture);
             }
         } catch (const capture::CaptureError& e) {
-            throw AppError(e.ExitStatus(), mRequest.output + ": " + e.what());
+            throw AppError(CaptureExitStatus(e.Kind()), mRequest.output + ": " + e.what());
         }
         return kExitOk;
     }

@@ -40,9 +40,8 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
     page.results = &decoded.Results();
     page.settings = decoded.Session().Settings();
     page.base = request.output.base;
-    page.title = request.capture_path == "-"
-                     ? std::string("standard input")
-                     : std::filesystem::path(request.capture_path).filename().string();
+    // The file's own name, without its folders ("standard input" has none).
+    page.title = std::filesystem::path(decoded.Input().ShownName()).filename().string();
     if (decoded.Driver().LineInUse("MOSI") && decoded.Driver().LineInUse("MISO")) {
         host::DiagnosticsScope scope(!context.quiet);
         page.transcript = view::ReadExportText(*page.results, request.output.base);

@@ -1,5 +1,7 @@
-// The one error type of capture reading and writing. Its message says what is wrong in one
-// line, without the file name: the app prints "quobe-spi: error: FILE: " before it.
+// The one error type of capture reading and writing: what kind of failure it is, and a
+// message that says what is wrong in one line, without the file name (the caller puts
+// the file's name before it). What a failure of each kind makes of the program is the
+// caller's to decide.
 #pragma once
 
 #include <stdexcept>
@@ -8,9 +10,9 @@
 namespace capture {
 
 enum class ErrorKind {
-    Io,           // the file cannot be opened, read or written: exit status 1
-    Malformed,    // the content (or a reading option) is wrong: exit status 2
-    Interrupted,  // ReadOptions::interrupted said so (the user's Ctrl-C): exit status 130
+    Io,           // the file cannot be opened, read or written
+    Malformed,    // the content (or a reading option) is wrong
+    Interrupted,  // ReadOptions::interrupted said so (the user's Ctrl-C)
 };
 
 class CaptureError : public std::runtime_error {
@@ -19,17 +21,6 @@ class CaptureError : public std::runtime_error {
         : std::runtime_error(message), mKind(kind) {}
 
     ErrorKind Kind() const { return mKind; }
-    int ExitStatus() const {
-        switch (mKind) {
-            case ErrorKind::Io:
-                return 1;
-            case ErrorKind::Malformed:
-                return 2;
-            case ErrorKind::Interrupted:
-                return 130;
-        }
-        return 1;
-    }
 
   private:
     ErrorKind mKind;

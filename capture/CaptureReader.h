@@ -69,7 +69,7 @@ struct ReadOptions {
     bool follow = false;
     // Asked while the reading waits for input (every 50 ms) and between reads, from the
     // calling thread while the header is read and from the reading thread after; true
-    // ends the reading with CaptureError(ErrorKind::Interrupted), whose exit status is 130.
+    // ends the reading with CaptureError(ErrorKind::Interrupted).
     // Once the header of a live stream is read, true ends the capture where it stands
     // instead, as EndAtCurrent does. The app passes its Ctrl-C flag. Must be safe to call
     // from any thread.

@@ -12,6 +12,7 @@
 #include "capture/CaptureWriter.h"
 #include "capture/SampleFormat.h"
 #include "capture/SampleGenerator.h"
+#include "capture/ZipCallbackSource.h"
 
 namespace capture {
 
@@ -23,58 +24,24 @@ constexpr const char* kSigrokVersion = "0.5.2";
 constexpr size_t kStagingBytes = size_t{1} << 16;
 
 // One chunk: samples [first, first + count), generated afresh each time libzip opens it.
-class ChunkSource {
+class ChunkSource : public ZipCallbackSource {
   public:
     ChunkSource(const host::Capture& capture, U32 unitsize, U64 first, U64 count)
-        : mCapture(capture), mUnitsize(unitsize), mFirst(first), mCount(count) {
-        zip_error_init(&mError);
-    }
-    ~ChunkSource() { zip_error_fini(&mError); }
-
-    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
-                                zip_source_cmd_t cmd) {
-        return static_cast<ChunkSource*>(state)->Handle(data, length, cmd);
-    }
+        : mCapture(capture), mUnitsize(unitsize), mFirst(first), mCount(count) {}
 
   private:
-    zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-        switch (cmd) {
-            case ZIP_SOURCE_OPEN:
-                mGenerator = std::make_unique<SampleGenerator>(mCapture, mUnitsize, mFirst);
-                mDone = 0;
-                mStaged = mStagedPos = 0;
-                mStaging.resize(kStagingBytes / mUnitsize * mUnitsize);
-                return 0;
-            case ZIP_SOURCE_READ:
-                return Read(static_cast<U8*>(data), length);
-            case ZIP_SOURCE_CLOSE:
-                mGenerator.reset();
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &mError);
-                if (st == nullptr) return -1;
-                zip_stat_init(st);
-                st->size = mCount * mUnitsize;
-                st->valid |= ZIP_STAT_SIZE;
-                return sizeof(zip_stat_t);
-            }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&mError, data, length);
-            case ZIP_SOURCE_FREE:
-                delete this;
-                return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default:
-                zip_error_set(&mError, ZIP_ER_OPNOTSUPP, 0);
-                return -1;
-        }
+    bool Open() override {
+        mGenerator = std::make_unique<SampleGenerator>(mCapture, mUnitsize, mFirst);
+        mDone = 0;
+        mStaged = mStagedPos = 0;
+        mStaging.resize(kStagingBytes / mUnitsize * mUnitsize);
+        return true;
     }
+    void Close() override { mGenerator.reset(); }
+    U64 Size() const override { return mCount * mUnitsize; }
 
-    zip_int64_t Read(U8* out, zip_uint64_t length) {
-        zip_uint64_t written = 0;
+    zip_int64_t Read(U8* out, U64 length) override {
+        U64 written = 0;
         while (written < length) {
             if (mStagedPos == mStaged) {
                 const U64 left = mCount - mDone;
@@ -98,7 +65,6 @@ class ChunkSource {
     U32 mUnitsize;
     U64 mFirst;
     U64 mCount;
-    zip_error_t mError;
     std::unique_ptr<SampleGenerator> mGenerator;
     std::vector<U8> mStaging;
     U64 mDone = 0;  // samples generated
@@ -182,11 +148,9 @@ void WriteSigrok(const std::string& path, const host::Capture& capture,
     U64 first = 0;
     for (U64 number = 1; number == 1 || first < total; ++number) {
         const U64 count = std::min(chunk_samples, total - first);
-        auto state = std::make_unique<ChunkSource>(capture, unitsize, first, count);
-        zip_source_t* source =
-            zip_source_function(archive.get(), &ChunkSource::Callback, state.get());
+        zip_source_t* source = ZipCallbackSource::Create(
+            archive.get(), std::make_unique<ChunkSource>(capture, unitsize, first, count));
         if (source == nullptr) ThrowZipWriteError(archive.get());
-        state.release();  // the source frees it (ZIP_SOURCE_FREE)
         const std::string name = std::string(kCaptureFile) + "-" + std::to_string(number);
         if (zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
+#include "capture/ZipCallbackSource.h"
 
 namespace capture {
 
@@ -17,27 +19,24 @@ namespace {
 
 constexpr size_t kWindowBytes = size_t{64} << 10;
 
-class FileSource {
+class FileSource : public ZipCallbackSource {
   public:
     FileSource(int fd, const struct stat& st)
-        : mFd(fd), mSize(static_cast<U64>(st.st_size)), mTime(st.st_mtime) {
-        zip_error_init(&mError);
-    }
-    ~FileSource() {
-        zip_error_fini(&mError);
-        ::close(mFd);
-    }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-
-    static zip_int64_t Callback(void* self, void* data, zip_uint64_t length,
-                                zip_source_cmd_t command) {
-        return static_cast<FileSource*>(self)->Answer(data, length, command);
-    }
+        : mFd(fd), mSize(static_cast<U64>(st.st_size)), mTime(st.st_mtime) {}
+    ~FileSource() override { ::close(mFd); }
 
   private:
-    zip_int64_t Answer(void* data, zip_uint64_t length, zip_source_cmd_t command);
-    zip_int64_t Read(U8* out, U64 length);
+    bool Open() override {
+        mOffset = 0;
+        return true;
+    }
+    zip_int64_t Read(U8* out, U64 length) override;
+    U64 Size() const override { return mSize; }
+    std::optional<time_t> ModifiedTime() const override { return mTime; }
+    bool Seekable() const override { return true; }
+    U64 Tell() const override { return mOffset; }
+    void SeekTo(U64 offset) override { mOffset = offset; }
+
     // Reads at `offset` into `out` until `length` bytes or the file's end; -1 on failure.
     zip_int64_t ReadAt(U8* out, U64 length, U64 offset);
 
@@ -47,51 +46,7 @@ class FileSource {
     U64 mOffset = 0;
     std::vector<U8> mWindow;  // the file's bytes from mWindowAt
     U64 mWindowAt = 0;
-    zip_error_t mError;
 };
-
-zip_int64_t FileSource::Answer(void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    switch (command) {
-        case ZIP_SOURCE_OPEN:
-            mOffset = 0;
-            return 0;
-        case ZIP_SOURCE_READ:
-            return Read(static_cast<U8*>(data), length);
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_SEEK: {
-            const zip_int64_t at =
-                zip_source_seek_compute_offset(mOffset, mSize, data, length, &mError);
-            if (at < 0) return -1;
-            mOffset = static_cast<U64>(at);
-            return 0;
-        }
-        case ZIP_SOURCE_TELL:
-            return static_cast<zip_int64_t>(mOffset);
-        case ZIP_SOURCE_STAT: {
-            if (length < sizeof(zip_stat_t)) {
-                zip_error_set(&mError, ZIP_ER_INVAL, 0);
-                return -1;
-            }
-            zip_stat_t* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = mSize;
-            st->mtime = mTime;
-            st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&mError, data, length);
-        case ZIP_SOURCE_FREE:
-            delete this;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return ZIP_SOURCE_SUPPORTS_SEEKABLE;
-        default:
-            zip_error_set(&mError, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-    }
-}
 
 zip_int64_t FileSource::Read(U8* out, U64 length) {
     if (mOffset >= mSize || length == 0) return 0;
@@ -127,7 +82,7 @@ zip_int64_t FileSource::ReadAt(U8* out, U64 length, U64 offset) {
                                   static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            zip_error_set(&mError, ZIP_ER_READ, errno);
+            SetError(ZIP_ER_READ, errno);
             return -1;
         }
         if (n == 0) break;
@@ -145,10 +100,7 @@ zip_source* MakeZipFileSource(int fd, zip_error* error) {
         ::close(fd);
         return nullptr;
     }
-    auto* file = new FileSource(fd, st);
-    zip_source_t* source = zip_source_function_create(&FileSource::Callback, file, error);
-    if (source == nullptr) delete file;
-    return source;
+    return ZipCallbackSource::Create(std::make_unique<FileSource>(fd, st), error);
 }
 
 }  // namespace capture

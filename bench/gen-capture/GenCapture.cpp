@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/gen-capture/SpiTraffic.h"
+#include "capture/ZipCallbackSource.h"
 
 namespace {
 
@@ -42,75 +43,42 @@ struct Stream {
 
 // One chunk of samples, produced when libzip reads it. The traffic at the chunk's start is
 // saved at the first opening, so a chunk read again gives the same bytes.
-class ChunkSource {
+class ChunkSource : public capture::ZipCallbackSource {
   public:
     ChunkSource(Stream& stream, U64 first, U64 count)
-        : mStream(stream), mFirst(first), mCount(count) {
-        zip_error_init(&mError);
-    }
-    ~ChunkSource() { zip_error_fini(&mError); }
-
-    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
-                                zip_source_cmd_t cmd) {
-        return static_cast<ChunkSource*>(state)->Handle(data, length, cmd);
-    }
+        : mStream(stream), mFirst(first), mCount(count) {}
 
   private:
-    zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-        switch (cmd) {
-            case ZIP_SOURCE_OPEN:
-                if (!mStart) {
-                    if (mStream.traffic.Position() != mFirst) {
-                        zip_error_set(&mError, ZIP_ER_INTERNAL, 0);
-                        return -1;
-                    }
-                    mStart = mStream.traffic;
-                }
-                mWork = *mStart;
-                mDone = 0;
-                return 0;
-            case ZIP_SOURCE_READ:
-                return Read(static_cast<U8*>(data), length);
-            case ZIP_SOURCE_CLOSE:
-                // The next chunk goes on from where a complete reading of this one ended.
-                if (mDone == mCount && mStream.traffic.Position() == mFirst) {
-                    mStream.traffic = *mWork;
-                }
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &mError);
-                if (st == nullptr) return -1;
-                zip_stat_init(st);
-                st->size = mCount;
-                st->valid |= ZIP_STAT_SIZE;
-                return sizeof(zip_stat_t);
+    bool Open() override {
+        if (!mStart) {
+            if (mStream.traffic.Position() != mFirst) {
+                SetError(ZIP_ER_INTERNAL, 0);
+                return false;
             }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&mError, data, length);
-            case ZIP_SOURCE_FREE:
-                delete this;
-                return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default:
-                zip_error_set(&mError, ZIP_ER_OPNOTSUPP, 0);
-                return -1;
+            mStart = mStream.traffic;
         }
+        mWork = *mStart;
+        mDone = 0;
+        return true;
     }
 
-    zip_int64_t Read(U8* out, zip_uint64_t length) {
+    zip_int64_t Read(U8* out, U64 length) override {
         const U64 n = std::min<U64>(length, mCount - mDone);
         mWork->Generate(out, static_cast<std::size_t>(n));
         mDone += n;
         return static_cast<zip_int64_t>(n);
     }
 
+    void Close() override {
+        // The next chunk goes on from where a complete reading of this one ended.
+        if (mDone == mCount && mStream.traffic.Position() == mFirst) mStream.traffic = *mWork;
+    }
+
+    U64 Size() const override { return mCount; }
+
     Stream& mStream;
     U64 mFirst;
     U64 mCount;
-    zip_error_t mError;
     std::optional<bench::SpiTraffic> mStart;
     std::optional<bench::SpiTraffic> mWork;
     U64 mDone = 0;
@@ -204,10 +172,9 @@ int main(int argc, char** argv) {
     U64 first = 0;
     for (U64 number = 1; first < options.samples; ++number) {
         const U64 count = std::min(options.chunk_bytes, options.samples - first);
-        auto state = std::make_unique<ChunkSource>(stream, first, count);
-        zip_source_t* source = zip_source_function(archive, &ChunkSource::Callback, state.get());
+        zip_source_t* source = capture::ZipCallbackSource::Create(
+            archive, std::make_unique<ChunkSource>(stream, first, count));
         if (source == nullptr) Fail(std::string("cannot add a chunk: ") + zip_strerror(archive));
-        state.release();  // the source frees it
         const std::string name = std::string(kCaptureFile) + "-" + std::to_string(number);
         if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);

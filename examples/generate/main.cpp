@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
         sample::FixArchiveTimes(path);
     } catch (const capture::CaptureError& error) {
         std::fprintf(stderr, "quobe-make-sample: error: %s: %s\n", path.c_str(), error.what());
-        return error.ExitStatus();
+        // 2 for a capture that no session can hold (as for bad usage), 1 when the file
+        // cannot be written.
+        return error.Kind() == capture::ErrorKind::Malformed ? 2 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quobe-make-sample: error: %s: %s\n", path.c_str(), error.what());
         return 1;
