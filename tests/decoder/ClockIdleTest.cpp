@@ -9,13 +9,6 @@
 namespace decoder_test {
 namespace {
 
-Options TwoBitMosiOnly() {
-    Options o;
-    o.use_miso = false;
-    o.bits_per_transfer = 2;
-    return o;
-}
-
 TEST(ClockIdle, PeriodsStartingWithTheClockActiveBecomeErrorFramesInTheNextPacket) {
     Bus bus;
     // The clock is high from 90 to 185, over the starts of the periods 100-150 and 160-180;
@@ -31,9 +24,8 @@ TEST(ClockIdle, PeriodsStartingWithTheClockActiveBecomeErrorFramesInTheNextPacke
     EXPECT_EQ(d.frames,
               (std::vector<FrameRecord>{ClockIdleError(100, 150), ClockIdleError(160, 180),
                                         Word(210, 240, 3), Word(310, 340, 3)}));
-    std::vector<MarkerRecord> markers = Markers(ErrorSquare, {100, 160});
-    for (const auto& m : Markers(UpArrow, {210, 230, 310, 330})) markers.push_back(m);
-    EXPECT_EQ(d.clock_markers, markers);
+    EXPECT_EQ(d.clock_markers,
+              Joined(Markers(ErrorSquare, {100, 160}), Markers(UpArrow, {210, 230, 310, 330})));
     EXPECT_EQ(d.other_markers, 0u);
     // No synchronisation lies between the skipped periods and the one that passes.
     EXPECT_EQ(d.packets, (std::vector<PacketRecord>{{0, 2}, {3, 3}}));
@@ -54,9 +46,7 @@ TEST(ClockIdle, IdleHighClockTestedAgainstItsOwnLevel) {
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
     EXPECT_EQ(d.frames, (std::vector<FrameRecord>{ClockIdleError(100, 150), Word(210, 240, 3)}));
-    std::vector<MarkerRecord> markers = Markers(ErrorSquare, {100});
-    for (const auto& m : Markers(DownArrow, {210, 230})) markers.push_back(m);
-    EXPECT_EQ(d.clock_markers, markers);
+    EXPECT_EQ(d.clock_markers, Joined(Markers(ErrorSquare, {100}), Markers(DownArrow, {210, 230})));
 }
 
 TEST(ClockIdle, PeriodStillOpenAtTheEndOfTheCaptureLeavesOnlyItsMarker) {
@@ -85,9 +75,7 @@ TEST(ClockIdle, WithoutEnableMarksTheStartAndDecodesFromTheClocksNextEdge) {
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
     EXPECT_EQ(d.frames, (std::vector<FrameRecord>{Word(10, 40, 2)}));
-    std::vector<MarkerRecord> markers = Markers(ErrorSquare, {0});
-    for (const auto& m : Markers(UpArrow, {10, 30})) markers.push_back(m);
-    EXPECT_EQ(d.clock_markers, markers);
+    EXPECT_EQ(d.clock_markers, Joined(Markers(ErrorSquare, {0}), Markers(UpArrow, {10, 30})));
     EXPECT_EQ(d.packets, (std::vector<PacketRecord>{{0, 0}}));
 }
 
