@@ -1,22 +1,19 @@
 // Settings as the user gives them: the flags go through the analyzer's dialog and its two
 // refusals; `settings` prints the string that decode --settings takes back; a string that
 // cannot be decoded is refused before decoding.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/FifoWriter.h"
 
 namespace apptest {
 namespace {
+
+using test_support::FifoWriter;
 
 const std::string kDifferent = "Please select different channels for each input.";
 const std::string kNoData = "Please select at least one input for either MISO or MOSI.";
@@ -307,24 +304,10 @@ TEST(AppSettingsString, AFileIsReadUpToABound) {
 // As with --settings @<(quobe-spi settings ...).
 TEST(AppSettingsString, APipeIsReadToItsEnd) {
     ScratchDir dir;
-    const std::string fifo = dir.File("settings.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
-    // The writer waits for the program to open the pipe, but not for ever.
-    std::thread writer([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int fd = -1;
-        while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (fd < 0) return;
-        const std::string line = text + "\n";
-        EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-        ::close(fd);
-    });
-    const RunResult piped = RunQuobe({"decode", kRealSession, "--settings", "@" + fifo});
-    writer.join();
+    const std::string line = SettingsString({"--clock", "4", "--mosi", "2"}) + "\n";
+    const FifoWriter writer(dir.File("settings.fifo"), {line});
+    const RunResult piped = RunQuobe({"decode", kRealSession, "--settings", "@" + writer.Path()});
+    EXPECT_EQ(writer.Written(), line.size());
     EXPECT_TRUE(Succeeds(piped));
     EXPECT_EQ(piped.out,
               RunQuobe({"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI"}).out);
