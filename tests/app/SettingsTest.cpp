@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FifoWriter.h"
 
 namespace apptest {
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--clock", "CLK", "--enable", "CLK"},
                     &kDifferent,
                     "--clock and --enable are both on line 4 (CLK)."}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 std::string SettingsString(const std::vector<std::string>& flags) {
     const RunResult result = RunQuobe(Args({"settings"}, flags));
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
              "16"},
             {"--clock", "0", "--mosi", "1", "--miso", "2", "--enable", "3", "--bits", "16"},
             {"--json"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 // The items of a settings string, to change one of them.
 std::vector<std::string> Items(const std::string& text) {
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadStringCase{"ClockPolarity2", 7, "2", "the clock polarity 2 is not valid"},
         BadStringCase{"ClockPhase2", 8, "2", "the clock phase 2 is not valid"},
         BadStringCase{"EnablePolarity2", 9, "2", "the enable polarity 2 is not valid"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 struct MalformedStringCase {
     const char* name;
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "the string has 11 fields; the analyzer reads 10"},
         MalformedStringCase{"LineOnAnotherDevice", "sQuobeSPIAnalyzer,c0.2,c-,c7.4,c-,0,8,0,0,0",
                             "the Clock line names device 7, not the capture's device 0"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 TEST(AppSettingsString, NamingALineTheCaptureLacksIsRefused) {
     const std::string text = SettingsString({"--clock", "9", "--mosi", "2"});

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "Fixtures.h"
+#include "tests/support/CaseName.h"
 
 namespace badinput {
 namespace {
@@ -272,8 +273,7 @@ TEST_P(BadInput, OneErrorLineAndNoOutput) {
     ExpectPeakMemoryBelow(outcome, kMemoryLimitKiB);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(kCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace
 }  // namespace badinput
