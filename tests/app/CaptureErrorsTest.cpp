@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"NotAZip", "text.sr", "this is not a sigrok session\n"},
                       MalformedCase{"VcdWithoutHeader", "bad.vcd", "#0\n1!\n#10\n0!\n"},
                       MalformedCase{"EmptyFile", "empty.vcd", ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 TEST(AppCaptureFile, RawSamplesNeedARate) {
     ScratchDir dir;

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"settings", "--clock", "99999999999", "--mosi", "2"},
                   "--clock 99999999999: the line index must be below 4294967295"},
         UsageCase{"SettingsWithoutClock", {"settings", "--mosi", "2"}, "--clock"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace apptest

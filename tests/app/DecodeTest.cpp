@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "spi_0x5a6b7c8d9e_cpol0_cpha1_trigger_cs_falling_lsbfirst_ok.sr",
                  {"--cpha", "1", "--lsb-first"},
                  {"0x5A", "0x6B", "0x7C", "0x8D", "0x9E"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 TEST(AppDecodeBase, FramesFollowTheDisplayBase) {
     const std::vector<std::string> flags{"--clock", "SCK",    "--mosi", "MOSI",    "--enable",

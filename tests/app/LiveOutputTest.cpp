@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "OutputFormCases.h"
 #include "tests/support/CaseName.h"
 
 namespace apptest {
@@ -19,21 +20,7 @@ using namespace std::chrono_literals;
 // Long enough for a loaded machine; the output is due within about 100 ms.
 constexpr auto kPatience = 10s;
 
-struct LiveCase {
-    const char* name;
-    std::vector<std::string> flags;
-};
-
-// The simulated capture's lines: MOSI 0, MISO 1, CLOCK 2, ENABLE 3.
-const LiveCase kCases[] = {
-    {"Transcript", {"--mosi", "0", "--miso", "1"}},
-    {"Csv", {"--mosi", "0"}},
-    {"Frames", {"--mosi", "0", "--miso", "1", "--frames"}},
-    {"Json", {"--mosi", "0", "--miso", "1", "--json"}},
-    {"Table", {"--mosi", "0", "--miso", "1", "--table"}},
-};
-
-class LiveOutput : public ::testing::TestWithParam<LiveCase> {
+class LiveOutput : public ::testing::TestWithParam<OutputFormCase> {
   protected:
     void SetUp() override {
         const RunResult made = RunQuobe({"simulate", "-o", mCapture, "--samples", "60000"});
@@ -108,7 +95,7 @@ TEST_P(LiveOutput, ATargetFileAppearsOnlyWhenTheCaptureHasEnded) {
     EXPECT_EQ(ReadFile(target), ReadFile(expected_file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, LiveOutput, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Forms, LiveOutput, ::testing::ValuesIn(kOutputForms),
                          test_support::CaseName());
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Expectations.h"
 #include "JsonLines.h"
 #include "app/FrameTable.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "0.000202,202,232,1,65,,\n"},
                       TableCase{"NoFramesStillAHeader", Joined(kBus, {"--from", "@250"}),
                                 "Time [s],Start,End,Packet ID,MOSI,MISO,Error\n"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 TEST(CsvField, QuotesOnlyWhatNeedsIt) {
     const std::vector<std::pair<std::string, std::string>> cases{

@@ -1,23 +1,17 @@
 // A capture given as something that is not a regular file (standard input, /dev/stdin,
 // /dev/fd/0, a named FIFO) is read whole, its first bytes included, as VCD or raw samples;
 // a sigrok session there, and raw samples without --format, are refused with the fix.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <thread>
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/FifoWriter.h"
 
 namespace apptest {
 namespace {
+
+using test_support::FifoWriter;
 
 // How the capture reaches the program.
 enum class Way { Dash, DevStdin, DevFd, Fifo };
@@ -33,32 +27,6 @@ const WayCase kWays[] = {
     {"DevFd", Way::DevFd},
     {"Fifo", Way::Fifo},
 };
-
-// Writes `content` into the FIFO once a reader has opened it, then closes it. Gives up
-// when no reader comes (the program failed before opening it).
-void FeedFifo(const std::string& path, const std::string& content) {
-    // A reader that stops early gives EPIPE here rather than ending the test.
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int fd = -1;
-    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (fd < 0) return;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-}
 
 // Runs quobe-spi COMMAND PATH ARGS... with the capture coming the given way.
 RunResult RunThrough(Way way, const std::string& command, const std::string& content,
@@ -77,7 +45,6 @@ RunResult RunThrough(Way way, const std::string& command, const std::string& con
             break;
         case Way::Fifo:
             path = dir.File("capture.fifo");
-            EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
             break;
     }
     std::vector<std::string> argv{command, path};
@@ -87,10 +54,8 @@ RunResult RunThrough(Way way, const std::string& command, const std::string& con
         options.input = content;
         return RunQuobe(argv, options);
     }
-    std::thread writer(FeedFifo, path, content);
-    RunResult result = RunQuobe(argv);
-    writer.join();
-    return result;
+    const FifoWriter writer(path, {content});
+    return RunQuobe(argv);
 }
 
 // `info` without its first line, which names the file.

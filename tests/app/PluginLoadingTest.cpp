@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "not an analyzer plug-in: it has no export CreateAnalyzer"},
         PluginCase{"WithoutDestroyAnalyzer", QUOBE_PARTIAL_EXPORTS_LIBRARY,
                    "not an analyzer plug-in: it has no export DestroyAnalyzer"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 TEST(AppPluginLoading, VersionStillNamesTheProgramWhenThePluginIsMissing) {
     const RunResult result = RunQuobe({"--plugin", "/nonexistent/lib.so", "--version"});

@@ -8,30 +8,13 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "OutputFormCases.h"
 #include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
 
-struct FormCase {
-    const char* name;
-    std::vector<std::string> flags;
-};
-
-// The simulated capture's lines: MOSI 0, MISO 1, CLOCK 2, ENABLE 3.
-const FormCase kForms[] = {
-    {"Transcript", {"--mosi", "0", "--miso", "1"}},
-    {"Csv", {"--mosi", "0"}},
-    {"Frames", {"--mosi", "0", "--miso", "1", "--frames"}},
-    {"FramesOfOtherWords",
-     {"--mosi", "0", "--miso", "1", "--frames", "--cpha", "1", "--bits", "7"}},
-    // Decoded by one analyzer today (their writing is the slower part), and held to the
-    // same bytes should that change.
-    {"Json", {"--mosi", "0", "--miso", "1", "--json"}},
-    {"Table", {"--mosi", "0", "--miso", "1", "--table", "--cpha", "1"}},
-};
-
-class SegmentedOutput : public ::testing::TestWithParam<FormCase> {
+class SegmentedOutput : public ::testing::TestWithParam<OutputFormCase> {
   protected:
     // Several million samples: segments of a million and more each, at gaps of ENABLE.
     static void SetUpTestSuite() {
@@ -72,7 +55,9 @@ TEST_P(SegmentedOutput, FilesGiveWhatOneAnalyzerGivesThroughAPipe) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SegmentedOutput, ::testing::ValuesIn(kForms),
+// --json and --table are decoded by one analyzer today (their writing is the slower part),
+// and held to the same bytes should that change.
+INSTANTIATE_TEST_SUITE_P(Forms, SegmentedOutput, ::testing::ValuesIn(kOutputForms),
                          test_support::CaseName());
 
 }  // namespace

@@ -1,22 +1,20 @@
 // Settings as the user gives them: the flags go through the analyzer's dialog and its two
 // refusals; `settings` prints the string that decode --settings takes back; a string that
 // cannot be decoded is refused before decoding.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/FifoWriter.h"
 
 namespace apptest {
 namespace {
+
+using test_support::FifoWriter;
 
 const std::string kDifferent = "Please select different channels for each input.";
 const std::string kNoData = "Please select at least one input for either MISO or MOSI.";
@@ -80,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--clock", "CLK", "--enable", "CLK"},
                     &kDifferent,
                     "--clock and --enable are both on line 4 (CLK)."}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 std::string SettingsString(const std::vector<std::string>& flags) {
     const RunResult result = RunQuobe(Args({"settings"}, flags));
@@ -156,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
              "16"},
             {"--clock", "0", "--mosi", "1", "--miso", "2", "--enable", "3", "--bits", "16"},
             {"--json"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 // The items of a settings string, to change one of them.
 std::vector<std::string> Items(const std::string& text) {
@@ -211,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadStringCase{"ClockPolarity2", 7, "2", "the clock polarity 2 is not valid"},
         BadStringCase{"ClockPhase2", 8, "2", "the clock phase 2 is not valid"},
         BadStringCase{"EnablePolarity2", 9, "2", "the enable polarity 2 is not valid"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 struct MalformedStringCase {
     const char* name;
@@ -255,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "the string has 11 fields; the analyzer reads 10"},
         MalformedStringCase{"LineOnAnotherDevice", "sQuobeSPIAnalyzer,c0.2,c-,c7.4,c-,0,8,0,0,0",
                             "the Clock line names device 7, not the capture's device 0"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 TEST(AppSettingsString, NamingALineTheCaptureLacksIsRefused) {
     const std::string text = SettingsString({"--clock", "9", "--mosi", "2"});
@@ -307,24 +305,10 @@ TEST(AppSettingsString, AFileIsReadUpToABound) {
 // As with --settings @<(quobe-spi settings ...).
 TEST(AppSettingsString, APipeIsReadToItsEnd) {
     ScratchDir dir;
-    const std::string fifo = dir.File("settings.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string text = SettingsString({"--clock", "4", "--mosi", "2"});
-    // The writer waits for the program to open the pipe, but not for ever.
-    std::thread writer([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int fd = -1;
-        while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (fd < 0) return;
-        const std::string line = text + "\n";
-        EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-        ::close(fd);
-    });
-    const RunResult piped = RunQuobe({"decode", kRealSession, "--settings", "@" + fifo});
-    writer.join();
+    const std::string line = SettingsString({"--clock", "4", "--mosi", "2"}) + "\n";
+    const FifoWriter writer(dir.File("settings.fifo"), {line});
+    const RunResult piped = RunQuobe({"decode", kRealSession, "--settings", "@" + writer.Path()});
+    EXPECT_EQ(writer.Written(), line.size());
     EXPECT_TRUE(Succeeds(piped));
     EXPECT_EQ(piped.out,
               RunQuobe({"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI"}).out);

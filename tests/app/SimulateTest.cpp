@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                           2,
                           "Please select at least one input for either MISO or MOSI."},
         SimulateErrorCase{"MissingDirectory", {"-o", "TMP/missing/sim.vcd"}, 1, "sim.vcd: "}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace apptest

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/TerminalText.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"AboveU10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
                       EscapeCase{"CutShortAtTheEnd", "ok\xe2\x82", "ok\\xe2\\x82"},
                       EscapeCase{"CutShortByAnEscape", "\xe2\x1b[m", "\\xe2\\x1b[m"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace apptest

@@ -9,6 +9,7 @@
 #include "AppTestSupport.h"
 #include "Expectations.h"
 #include "JsonLines.h"
+#include "tests/support/CaseName.h"
 
 namespace apptest {
 namespace {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"ToRoundsDown", {"--to", "1.805us"}, {110, 150}},
         BoundsCase{"OneSampleWindow", {"--from", "@200", "--to", "@200"}, {}},
         BoundsCase{"ToPastTheEnd", {"--to", "5s"}, {110, 150, 310}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 // The frames of packets after `after` and before `before` of a full decode, as a window
 // from just after the last word of packet `after` to just before the first of packet
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FromPastTheEnd",
                     {"--from", "1ms"},
                     "worked-example.vcd: --from 1ms lies past the capture's end (501 samples)"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace apptest

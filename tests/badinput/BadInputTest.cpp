@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include "Fixtures.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/MalformedSessions.h"
 
 namespace badinput {
 namespace {
@@ -75,15 +78,10 @@ std::string RealSession() {
     return ReadFile(kRealSession);
 }
 
+// The cases of this program alone; Cases() puts the sessions that the reader's tests share
+// before them.
 const BadInputCase kCases[] = {
     // sigrok sessions
-    {"EmptySession", DecodeBytes("empty.sr", [] { return std::string(); }), 2, "not a zip archive"},
-    {"TruncatedZip",
-     DecodeBytes("truncated.sr", [] { return RealSession().substr(0, RealSession().size() / 2); }),
-     2, "not a zip archive"},
-    {"ZipWithoutItsLastBytes",
-     DecodeBytes("cut.sr", [] { return RealSession().substr(0, RealSession().size() - 10); }), 2,
-     "not a zip archive"},
     {"CorruptDeflatedChunk",
      DecodeBytes("corrupt.sr",
                  [] {
@@ -104,22 +102,10 @@ const BadInputCase kCases[] = {
                      return ZipBytes({{"version", "2"}, {"metadata", Metadata()}});
                  }),
      2, "no samples"},
-    {"Unitsize0", DecodeBytes("unitsize0.sr", SessionWith({{"unitsize", "0"}})), 2,
-     "unitsize 0 is not 1..8 bytes per sample"},
-    {"Unitsize9", DecodeBytes("unitsize9.sr", SessionWith({{"unitsize", "9"}})), 2,
-     "unitsize 9 is not 1..8 bytes per sample"},
     {"SampleRate0", DecodeBytes("rate0.sr", SessionWith({{"samplerate", "0"}})), 2,
      "sample rate is 0"},
-    {"SampleRateMissing", DecodeBytes("norate.sr", SessionWith({{"samplerate", ""}})), 2,
-     "metadata has no samplerate"},
-    {"SampleRateGarbage", DecodeBytes("badrate.sr", SessionWith({{"samplerate", "fast"}})), 2,
-     "sample rate \"fast\" is not a number"},
     {"SampleRateAbove32Bits", DecodeBytes("bigrate.sr", SessionWith({{"samplerate", "5 GHz"}})), 2,
      "is above 4294967295 Hz"},
-    {"ProbeBeyondTheUnitsize", DecodeBytes("probe9.sr", SessionWith({{"probe9", "X"}})), 2,
-     "probe 9 is outside the 8 probes of unitsize 1"},
-    {"Probe0", DecodeBytes("probe0.sr", SessionWith({{"probe0", "X"}})), 2,
-     "probe 0 is outside the 8 probes of unitsize 1"},
     {"StoredChunkClaimingFourGiB",
      DecodeBytes("claims.sr",
                  [] {
@@ -244,6 +230,17 @@ const BadInputCase kCases[] = {
      1, "No space left on device"},
 };
 
+// The shared broken sessions, each decoded, then this program's own cases.
+std::vector<BadInputCase> Cases() {
+    std::vector<BadInputCase> cases;
+    for (const test_support::MalformedSession& s : test_support::MalformedSessions()) {
+        const auto bytes = [s] { return s.bytes({RealSession(), Session}); };
+        cases.push_back({s.name, DecodeBytes(s.file, bytes), 2, s.message});
+    }
+    cases.insert(cases.end(), std::begin(kCases), std::end(kCases));
+    return cases;
+}
+
 class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, OneErrorLineAndNoOutput) {
@@ -272,8 +269,7 @@ TEST_P(BadInput, OneErrorLineAndNoOutput) {
     ExpectPeakMemoryBelow(outcome, kMemoryLimitKiB);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(kCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(Cases()), test_support::CaseName());
 
 }  // namespace
 }  // namespace badinput

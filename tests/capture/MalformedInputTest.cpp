@@ -8,6 +8,7 @@
 
 #include "TestFiles.h"
 #include "capture/CaptureReader.h"
+#include "tests/support/MalformedSessions.h"
 
 namespace capture_test {
 namespace {
@@ -15,6 +16,9 @@ namespace {
 using capture::CaptureError;
 using capture::ErrorKind;
 using capture::ReadOptions;
+using test_support::MetadataChanges;
+using test_support::SessionSources;
+using test_support::ZipBytes;
 
 struct Failure {
     ErrorKind kind;
@@ -30,12 +34,14 @@ Failure ReadFailure(const std::string& path, const ReadOptions& options = {}) {
     return {ErrorKind::Io, "<no error>"};
 }
 
-std::string Metadata(std::map<std::string, std::string> changes) {
+// The metadata of a good session, with changes: a key set to a value, or removed where the
+// value is empty.
+std::string Metadata(const MetadataChanges& changes) {
     std::map<std::string, std::string> keys{{"capturefile", "logic-1"}, {"samplerate", "16 MHz"},
                                             {"unitsize", "1"},          {"total probes", "2"},
                                             {"probe1", "CLK"},          {"probe2", "MOSI"}};
     for (const auto& [key, value] : changes) {
-        if (value == "<none>") {
+        if (value.empty()) {
             keys.erase(key);
         } else {
             keys[key] = value;
@@ -58,10 +64,12 @@ TEST(MalformedInput, TableOfBrokenFiles) {
         WriteFile(path, bytes);
         return path;
     };
-    const auto with_metadata = [&](const std::string& name,
-                                   std::map<std::string, std::string> changes) {
-        return session(name,
-                       {{"version", "2"}, {"metadata", Metadata(changes)}, {"logic-1-1", samples}});
+    const auto good_with = [&](const MetadataChanges& changes) {
+        return ZipBytes(
+            {{"version", "2"}, {"metadata", Metadata(changes)}, {"logic-1-1", samples}});
+    };
+    const auto with_metadata = [&](const std::string& name, const MetadataChanges& changes) {
+        return file(name, good_with(changes));
     };
     ::mkdir(dir.File("folder.sr").c_str(), 0755);
     ::mkdir(dir.File("folder.vcd").c_str(), 0755);
@@ -73,23 +81,18 @@ TEST(MalformedInput, TableOfBrokenFiles) {
     std::string corrupt = ReadFile(with_metadata("good.sr", {}));
     corrupt[DataOffset(corrupt, "logic-1-1") + 2] ^= 0x5A;
 
-    const struct {
+    struct BrokenFile {
         std::string path;
         ErrorKind kind;
         std::string message;
-    } cases[] = {
+    };
+    std::vector<BrokenFile> cases = {
         {dir.File("missing.sr"), ErrorKind::Io, "cannot open: No such file or directory"},
         {dir.File("missing.vcd"), ErrorKind::Io, "cannot open: No such file or directory"},
         {dir.File("folder.sr"), ErrorKind::Io, "is a directory, not a capture file"},
         {dir.File("folder.vcd"), ErrorKind::Io, "is a directory, not a capture file"},
         {dir.File("no/such/dir.sr"), ErrorKind::Io, "cannot open: No such file or directory"},
-        {file("empty.sr", ""), ErrorKind::Malformed,
-         "not a zip archive (truncated, or not a sigrok session)"},
         {file("text.sr", "hello, this is no archive\n"), ErrorKind::Malformed,
-         "not a zip archive (truncated, or not a sigrok session)"},
-        {file("truncated.sr", real.substr(0, real.size() / 2)), ErrorKind::Malformed,
-         "not a zip archive (truncated, or not a sigrok session)"},
-        {file("cut-end.sr", real.substr(0, real.size() - 10)), ErrorKind::Malformed,
          "not a zip archive (truncated, or not a sigrok session)"},
         {file("corrupt.sr", corrupt), ErrorKind::Malformed,
          "sample chunk logic-1-1 is corrupt: Zlib error: data error"},
@@ -101,27 +104,15 @@ TEST(MalformedInput, TableOfBrokenFiles) {
          ErrorKind::Malformed, "metadata is larger than 1 MiB"},
         {session("nodevice.sr", {{"metadata", "[global]\nsigrok version=1\n"}}),
          ErrorKind::Malformed, "metadata has no [device 1] section"},
-        {with_metadata("unitsize0.sr", {{"unitsize", "0"}}), ErrorKind::Malformed,
-         "unitsize 0 is not 1..8 bytes per sample"},
-        {with_metadata("unitsize9.sr", {{"unitsize", "9"}}), ErrorKind::Malformed,
-         "unitsize 9 is not 1..8 bytes per sample"},
         {with_metadata("unitsizex.sr", {{"unitsize", "two"}}), ErrorKind::Malformed,
          "unitsize \"two\" is not a number"},
-        {with_metadata("nounitsize.sr", {{"unitsize", "<none>"}}), ErrorKind::Malformed,
+        {with_metadata("nounitsize.sr", {{"unitsize", ""}}), ErrorKind::Malformed,
          "metadata has no unitsize"},
         {with_metadata("rate0.sr", {{"samplerate", "0 Hz"}}), ErrorKind::Malformed,
          "sample rate is 0"},
-        {with_metadata("norate.sr", {{"samplerate", "<none>"}}), ErrorKind::Malformed,
-         "metadata has no samplerate"},
-        {with_metadata("raterubbish.sr", {{"samplerate", "fast"}}), ErrorKind::Malformed,
-         "sample rate \"fast\" is not a number with an optional unit (Hz, kHz, MHz, GHz)"},
-        {with_metadata("probe9.sr", {{"probe9", "X"}}), ErrorKind::Malformed,
-         "probe 9 is outside the 8 probes of unitsize 1"},
-        {with_metadata("probe0.sr", {{"probe0", "X"}}), ErrorKind::Malformed,
-         "probe 0 is outside the 8 probes of unitsize 1"},
-        {with_metadata("noprobes.sr", {{"probe1", "<none>"}, {"probe2", "<none>"}}),
-         ErrorKind::Malformed, "metadata names no probes"},
-        {with_metadata("nocapturefile.sr", {{"capturefile", "<none>"}}), ErrorKind::Malformed,
+        {with_metadata("noprobes.sr", {{"probe1", ""}, {"probe2", ""}}), ErrorKind::Malformed,
+         "metadata names no probes"},
+        {with_metadata("nocapturefile.sr", {{"capturefile", ""}}), ErrorKind::Malformed,
          "metadata has no capturefile (no logic samples)"},
         {session("nosamples.sr", {{"metadata", Metadata({})}}), ErrorKind::Malformed,
          "no samples: neither logic-1-1 nor logic-1 is in the archive"},
@@ -129,6 +120,11 @@ TEST(MalformedInput, TableOfBrokenFiles) {
                  {{"metadata", Metadata({})}, {"logic-1-1", samples}, {"logic-1-3", samples}}),
          ErrorKind::Malformed, "sample chunk logic-1-2 is missing"},
     };
+    // And the broken sessions that the program's bad-input table decodes.
+    const SessionSources sources{real, good_with};
+    for (const test_support::MalformedSession& s : test_support::MalformedSessions()) {
+        cases.push_back({file(s.file, s.bytes(sources)), ErrorKind::Malformed, s.message});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const Failure failure = ReadFailure(c.path);

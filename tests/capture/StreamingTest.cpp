@@ -1,14 +1,8 @@
 // Streaming: a capture that is still being read is published chunk by chunk, so a reader
 // on another thread works on it before the file has ended; later errors reach both the
 // capture and Join().
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <future>
 #include <thread>
 
 #include "TestFiles.h"
@@ -16,43 +10,13 @@
 #include "capture/CaptureWriter.h"
 #include "host/CaptureBuilder.h"
 #include "host/EdgeStore.h"
+#include "tests/support/FifoWriter.h"
 
 namespace capture_test {
 namespace {
 
 using capture::CaptureStream;
-
-// Writes `first` to a named pipe, waits for `go`, then writes `second` and closes it.
-class PipeWriter {
-  public:
-    PipeWriter(const std::string& path, std::string first, std::string second)
-        : mThread([this, path, first = std::move(first), second = std::move(second)] {
-              // A reader that stops early closes the FIFO: the write then fails with EPIPE
-              // instead of ending the test program with SIGPIPE.
-              sigset_t pipe_signal;
-              sigemptyset(&pipe_signal);
-              sigaddset(&pipe_signal, SIGPIPE);
-              pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-              const int fd = ::open(path.c_str(), O_WRONLY);
-              Put(fd, first);
-              mGo.get_future().wait();
-              Put(fd, second);
-              ::close(fd);
-          }) {}
-    ~PipeWriter() { mThread.join(); }
-    void Go() { mGo.set_value(); }
-
-  private:
-    static void Put(int fd, const std::string& bytes) {
-        for (size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) return;
-            done += static_cast<size_t>(n);
-        }
-    }
-    std::promise<void> mGo;
-    std::thread mThread;
-};
+using test_support::FifoWriter;
 
 // Waits until the capture holds at least `samples` samples or is finished.
 void WaitForSamples(const host::Capture& capture, U64 samples) {
@@ -71,10 +35,9 @@ capture::ReadOptions Raw() {
 TEST(Streaming, RawSamplesFromAPipeArePublishedBeforeThePipeEnds) {
     ScratchDir dir;
     const std::string path = dir.File("pipe");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const std::string first = RandomBytes(3'000'000, 21, 100);
     const std::string second = RandomBytes(2'000'000, 22, 100);
-    PipeWriter writer(path, first, second);
+    FifoWriter writer(path, {first, second});
 
     CaptureStream stream(path, Raw());
     const auto capture = stream.Capture();
@@ -94,11 +57,10 @@ TEST(Streaming, RawSamplesFromAPipeArePublishedBeforeThePipeEnds) {
 TEST(Streaming, VcdFromAPipeIsPublishedBeforeThePipeEnds) {
     ScratchDir dir;
     const std::string path = dir.File("pipe");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const std::string first =
         "$timescale 1 us $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 0!\n#5 1!\n#9 "
         "0!\n#12 1!\n";
-    PipeWriter writer(path, first, "#20 0!\n#30\n");
+    FifoWriter writer(path, {first, "#20 0!\n#30\n"});
 
     capture::ReadOptions options;
     options.format = capture::Format::Vcd;
@@ -119,12 +81,11 @@ TEST(Streaming, VcdFromAPipeIsPublishedBeforeThePipeEnds) {
 TEST(Streaming, EndAtCurrentFinishesAPipedCaptureWithWhatHasArrived) {
     ScratchDir dir;
     const std::string path = dir.File("pipe");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const std::string first =
         "$timescale 1 us $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 0!\n#5 1!\n#9 "
         "0!\n#12 1!\n";
     // Nothing more comes: the reader is gone once the capture has ended.
-    PipeWriter writer(path, first, "");
+    FifoWriter writer(path, {first, ""});
 
     CaptureStream stream(path, {});
     EXPECT_TRUE(stream.Live());
@@ -246,8 +207,7 @@ TEST(Streaming, HeaderErrorsComeFromTheConstructor) {
 TEST(Streaming, StopEndsReadingWithAFailedCapture) {
     ScratchDir dir;
     const std::string path = dir.File("pipe");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    PipeWriter writer(path, std::string(1000, '\1'), std::string(1000, '\0'));
+    FifoWriter writer(path, {std::string(1000, '\1'), std::string(1000, '\0')});
     CaptureStream stream(path, Raw());
     WaitForSamples(*stream.Capture(), 1000);
     stream.Stop();

@@ -9,105 +9,114 @@
 namespace decoder_test {
 namespace {
 
-Options TwoBitMosiOnly() {
-    Options o;
-    o.use_miso = false;
-    o.bits_per_transfer = 2;
-    return o;
-}
+// Cases are printed by name (see DecoderHarness.h).
+using decoder_test::PrintTo;
 
-TEST(ClockIdle, PeriodsStartingWithTheClockActiveBecomeErrorFramesInTheNextPacket) {
+// A two-bit MOSI-only bus drawn by hand (MISO stays low), with the clock's idle level and
+// whether ENABLE is in use.
+struct IdleCase {
+    const char* name;
+    Line mosi;
+    Line clock;
+    Line enable;
+    U64 sample_count;
+    BitState clock_inactive_level;
+    bool use_enable;
+    std::vector<FrameRecord> frames;
+    std::vector<MarkerRecord> markers;
+    std::vector<PacketRecord> packets;
+};
+
+class ClockIdle : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(ClockIdle, IsTestedWhereDecodingBegins) {
+    const IdleCase& c = GetParam();
     Bus bus;
-    // The clock is high from 90 to 185, over the starts of the periods 100-150 and 160-180;
-    // the period 200-290 starts idle and holds one word; the period 300-390 another.
-    bus.enable = {BIT_HIGH, {100, 150, 160, 180, 200, 290, 300, 390}};
-    bus.clock = {BIT_LOW, {90, 185, 210, 220, 230, 240, 310, 320, 330, 340}};
-    bus.mosi = {BIT_LOW, {205}};
-    bus.sample_count = 400;
+    bus.mosi = c.mosi;
+    bus.clock = c.clock;
+    bus.enable = c.enable;
+    bus.sample_count = c.sample_count;
+    Options o = TwoBitMosiOnly();
+    o.clock_inactive_level = c.clock_inactive_level;
+    o.use_enable = c.use_enable;
 
-    const Decoded d = Decode(bus, TwoBitMosiOnly());
+    const Decoded d = Decode(bus, o);
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
-    EXPECT_EQ(d.frames,
-              (std::vector<FrameRecord>{ClockIdleError(100, 150), ClockIdleError(160, 180),
-                                        Word(210, 240, 3), Word(310, 340, 3)}));
-    std::vector<MarkerRecord> markers = Markers(ErrorSquare, {100, 160});
-    for (const auto& m : Markers(UpArrow, {210, 230, 310, 330})) markers.push_back(m);
-    EXPECT_EQ(d.clock_markers, markers);
+    EXPECT_EQ(d.frames, c.frames);
+    EXPECT_EQ(d.clock_markers, c.markers);
     EXPECT_EQ(d.other_markers, 0u);
-    // No synchronisation lies between the skipped periods and the one that passes.
-    EXPECT_EQ(d.packets, (std::vector<PacketRecord>{{0, 2}, {3, 3}}));
-    EXPECT_EQ(d.frame_types, (std::vector<U8>{0, 0, 0, 0}));
+    EXPECT_EQ(d.packets, c.packets);
+    EXPECT_EQ(d.frame_types, std::vector<U8>(c.frames.size(), 0));
 }
 
-TEST(ClockIdle, IdleHighClockTestedAgainstItsOwnLevel) {
-    Bus bus;
-    // Clock polarity 1: low over the start of 100-150 (error), high again at 200 (decoded).
-    bus.enable = {BIT_HIGH, {100, 150, 200, 290}};
-    bus.clock = {BIT_HIGH, {90, 185, 210, 220, 230, 240}};
-    bus.mosi = {BIT_HIGH, {}};
-    bus.sample_count = 300;
-    Options o = TwoBitMosiOnly();
-    o.clock_inactive_level = BIT_HIGH;
-
-    const Decoded d = Decode(bus, o);
-
-    ASSERT_TRUE(d.reached_end) << d.worker_error;
-    EXPECT_EQ(d.frames, (std::vector<FrameRecord>{ClockIdleError(100, 150), Word(210, 240, 3)}));
-    std::vector<MarkerRecord> markers = Markers(ErrorSquare, {100});
-    for (const auto& m : Markers(DownArrow, {210, 230})) markers.push_back(m);
-    EXPECT_EQ(d.clock_markers, markers);
-}
-
-TEST(ClockIdle, PeriodStillOpenAtTheEndOfTheCaptureLeavesOnlyItsMarker) {
-    Bus bus;
-    bus.enable = {BIT_HIGH, {100}};
-    bus.clock = {BIT_LOW, {90, 110, 120}};
-    bus.sample_count = 200;
-
-    const Decoded d = Decode(bus, TwoBitMosiOnly());
-
-    ASSERT_TRUE(d.reached_end) << d.worker_error;
-    EXPECT_TRUE(d.frames.empty());
-    EXPECT_EQ(d.clock_markers, Markers(ErrorSquare, {100}));
-}
-
-TEST(ClockIdle, WithoutEnableMarksTheStartAndDecodesFromTheClocksNextEdge) {
-    Bus bus;
-    // The clock is high at sample 0 and falls at 5; the word follows at 10 to 40.
-    bus.clock = {BIT_HIGH, {5, 10, 20, 30, 40}};
-    bus.mosi = {BIT_HIGH, {25}};
-    bus.sample_count = 100;
-    Options o = TwoBitMosiOnly();
-    o.use_enable = false;
-
-    const Decoded d = Decode(bus, o);
-
-    ASSERT_TRUE(d.reached_end) << d.worker_error;
-    EXPECT_EQ(d.frames, (std::vector<FrameRecord>{Word(10, 40, 2)}));
-    std::vector<MarkerRecord> markers = Markers(ErrorSquare, {0});
-    for (const auto& m : Markers(UpArrow, {10, 30})) markers.push_back(m);
-    EXPECT_EQ(d.clock_markers, markers);
-    EXPECT_EQ(d.packets, (std::vector<PacketRecord>{{0, 0}}));
-}
-
-TEST(ClockIdle, WithoutEnableTheLevelIsNotTestedAgain) {
-    Bus bus;
-    // Starting idle, then a long stretch with the clock resting at its active level (50 to
-    // 500): no error and no resynchronisation, the words are counted edge by edge.
-    bus.clock = {BIT_LOW, {10, 20, 30, 40, 50, 500, 510, 520}};
-    bus.mosi = {BIT_HIGH, {}};
-    bus.sample_count = 600;
-    Options o = TwoBitMosiOnly();
-    o.use_enable = false;
-
-    const Decoded d = Decode(bus, o);
-
-    ASSERT_TRUE(d.reached_end) << d.worker_error;
-    EXPECT_EQ(d.frames, (std::vector<FrameRecord>{Word(10, 40, 3), Word(50, 520, 3)}));
-    EXPECT_EQ(d.clock_markers, Markers(UpArrow, {10, 30, 50, 510}));
-    EXPECT_EQ(d.packets, (std::vector<PacketRecord>{{0, 1}}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ClockIdle,
+    ::testing::Values(
+        // The clock is high from 90 to 185, over the starts of the periods 100-150 and
+        // 160-180; the period 200-290 starts idle and holds one word; the period 300-390
+        // another. No synchronisation lies between the skipped periods and the one that
+        // passes, so their error frames are in its packet.
+        IdleCase{.name = "PeriodsStartingWithTheClockActiveBecomeErrorFramesInTheNextPacket",
+                 .mosi = {BIT_LOW, {205}},
+                 .clock = {BIT_LOW, {90, 185, 210, 220, 230, 240, 310, 320, 330, 340}},
+                 .enable = {BIT_HIGH, {100, 150, 160, 180, 200, 290, 300, 390}},
+                 .sample_count = 400,
+                 .clock_inactive_level = BIT_LOW,
+                 .use_enable = true,
+                 .frames = {ClockIdleError(100, 150), ClockIdleError(160, 180), Word(210, 240, 3),
+                            Word(310, 340, 3)},
+                 .markers = Joined(Markers(ErrorSquare, {100, 160}),
+                                   Markers(UpArrow, {210, 230, 310, 330})),
+                 .packets = {{0, 2}, {3, 3}}},
+        // Clock polarity 1: low over the start of 100-150 (error), high again at 200
+        // (decoded).
+        IdleCase{.name = "IdleHighClockTestedAgainstItsOwnLevel",
+                 .mosi = {BIT_HIGH, {}},
+                 .clock = {BIT_HIGH, {90, 185, 210, 220, 230, 240}},
+                 .enable = {BIT_HIGH, {100, 150, 200, 290}},
+                 .sample_count = 300,
+                 .clock_inactive_level = BIT_HIGH,
+                 .use_enable = true,
+                 .frames = {ClockIdleError(100, 150), Word(210, 240, 3)},
+                 .markers = Joined(Markers(ErrorSquare, {100}), Markers(DownArrow, {210, 230})),
+                 .packets = {{0, 1}}},
+        // No frame, so no packet either.
+        IdleCase{.name = "PeriodStillOpenAtTheEndOfTheCaptureLeavesOnlyItsMarker",
+                 .mosi = {BIT_LOW, {}},
+                 .clock = {BIT_LOW, {90, 110, 120}},
+                 .enable = {BIT_HIGH, {100}},
+                 .sample_count = 200,
+                 .clock_inactive_level = BIT_LOW,
+                 .use_enable = true,
+                 .frames = {},
+                 .markers = Markers(ErrorSquare, {100}),
+                 .packets = {}},
+        // The clock is high at sample 0 and falls at 5; the word follows at 10 to 40.
+        IdleCase{.name = "WithoutEnableMarksTheStartAndDecodesFromTheClocksNextEdge",
+                 .mosi = {BIT_HIGH, {25}},
+                 .clock = {BIT_HIGH, {5, 10, 20, 30, 40}},
+                 .enable = {BIT_HIGH, {}},
+                 .sample_count = 100,
+                 .clock_inactive_level = BIT_LOW,
+                 .use_enable = false,
+                 .frames = {Word(10, 40, 2)},
+                 .markers = Joined(Markers(ErrorSquare, {0}), Markers(UpArrow, {10, 30})),
+                 .packets = {{0, 0}}},
+        // Starting idle, then a long stretch with the clock resting at its active level
+        // (50 to 500): no error and no resynchronisation, the words are counted edge by
+        // edge.
+        IdleCase{.name = "WithoutEnableTheLevelIsNotTestedAgain",
+                 .mosi = {BIT_HIGH, {}},
+                 .clock = {BIT_LOW, {10, 20, 30, 40, 50, 500, 510, 520}},
+                 .enable = {BIT_HIGH, {}},
+                 .sample_count = 600,
+                 .clock_inactive_level = BIT_LOW,
+                 .use_enable = false,
+                 .frames = {Word(10, 40, 3), Word(50, 520, 3)},
+                 .markers = Markers(UpArrow, {10, 30, 50, 510}),
+                 .packets = {{0, 1}}}),
+    CaseName());
 
 }  // namespace
 }  // namespace decoder_test

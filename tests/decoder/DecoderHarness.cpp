@@ -60,6 +60,13 @@ std::vector<MarkerRecord> Markers(MarkerType type, const std::vector<U64>& sampl
     return markers;
 }
 
+Options TwoBitMosiOnly() {
+    Options o;
+    o.use_miso = false;
+    o.bits_per_transfer = 2;
+    return o;
+}
+
 BusWriter::BusWriter(const Options& options, U64 half)
     : mOptions(options),
       mHalf(half),

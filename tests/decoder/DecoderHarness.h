@@ -100,6 +100,17 @@ void PrintTo(const Case& c, std::ostream* os) {
 // Markers of one type at the given samples.
 std::vector<MarkerRecord> Markers(MarkerType type, const std::vector<U64>& samples);
 
+// `first` followed by `then`: an expected list of markers or frames built from pieces.
+template <class Record>
+std::vector<Record> Joined(std::vector<Record> first, const std::vector<Record>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// The bus most hand-drawn cases use: 2-bit words on MOSI alone, the other settings at
+// their defaults.
+Options TwoBitMosiOnly();
+
 // Draws SPI traffic as a master would, for tests whose expectations follow from the words:
 // every bit is a leading and a trailing clock edge `half` samples apart, and a data line
 // settles half a half period before the edge on which it is sampled.

@@ -35,9 +35,7 @@ class EnableEndingNearAWord : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(EnableEndingNearAWord, KeepsTheWordOnlyOnceItsLastSamplingEdgeIsTaken) {
     const EndCase& c = GetParam();
-    Options o;
-    o.use_miso = false;
-    o.bits_per_transfer = 2;
+    Options o = TwoBitMosiOnly();
     o.data_valid_edge = c.data_valid_edge;
     const bool trailing = c.data_valid_edge == TRAILING_EDGE;
     const MarkerType type = trailing ? DownArrow : UpArrow;
@@ -53,9 +51,7 @@ TEST_P(EnableEndingNearAWord, KeepsTheWordOnlyOnceItsLastSamplingEdgeIsTaken) {
         markers = trailing ? Markers(type, {120, 140}) : Markers(type, {110, 130});
     }
     frames.push_back(Word(210, 240, 0));
-    for (const auto& m : trailing ? Markers(type, {220, 240}) : Markers(type, {210, 230})) {
-        markers.push_back(m);
-    }
+    markers = Joined(markers, trailing ? Markers(type, {220, 240}) : Markers(type, {210, 230}));
     EXPECT_EQ(d.frames, frames);
     EXPECT_EQ(d.clock_markers, markers);
     // The first period's packet is closed either way; a dropped word leaves it empty.
@@ -90,11 +86,8 @@ TEST(EnableFraming, PeriodWithoutClockEdgesGivesNoFrameAndClosesItsPacket) {
     bus.clock = {BIT_LOW, {110, 120, 130, 140, 210, 220, 230, 240}};
     bus.mosi = {BIT_LOW, {205}};
     bus.sample_count = 300;
-    Options o;
-    o.use_miso = false;
-    o.bits_per_transfer = 2;
 
-    const Decoded d = Decode(bus, o);
+    const Decoded d = Decode(bus, TwoBitMosiOnly());
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
     EXPECT_EQ(d.frames, (std::vector<FrameRecord>{Word(110, 140, 0), Word(210, 240, 3)}));
@@ -109,11 +102,8 @@ TEST(EnableFraming, WordSplitAcrossTwoPeriodsIsNotJoined) {
     bus.clock = {BIT_LOW, {110, 120, 130, 140}};
     bus.mosi = {BIT_HIGH, {}};
     bus.sample_count = 300;
-    Options o;
-    o.use_miso = false;
-    o.bits_per_transfer = 2;
 
-    const Decoded d = Decode(bus, o);
+    const Decoded d = Decode(bus, TwoBitMosiOnly());
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
     EXPECT_TRUE(d.frames.empty());
@@ -139,10 +129,8 @@ TEST_P(CaptureEndingInsideAWord, LeavesNoFrameForThatWord) {
                                  c.second_word_edges.end());
     bus.mosi = {BIT_HIGH, {125, 145}};
     bus.sample_count = 200;
-    Options o;
-    o.use_miso = false;
+    Options o = TwoBitMosiOnly();
     o.use_enable = c.use_enable;
-    o.bits_per_transfer = 2;
     o.data_valid_edge = c.data_valid_edge;
 
     const Decoded d = Decode(bus, o);

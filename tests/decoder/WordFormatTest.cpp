@@ -58,9 +58,7 @@ TEST(ClockMode, TrailingEdgeFrameStartsAtTheUnmarkedLeadingEdge) {
     bus.clock = {BIT_LOW, {110, 120, 130, 140}};
     bus.mosi = {BIT_LOW, {135}};
     bus.sample_count = 200;
-    Options o;
-    o.use_miso = false;
-    o.bits_per_transfer = 2;
+    Options o = TwoBitMosiOnly();
     o.data_valid_edge = TRAILING_EDGE;
 
     const Decoded d = Decode(bus, o);

@@ -13,9 +13,7 @@ using decoder_test::PrintTo;
 // CPOL 0, CPHA 0, 2-bit words, MSB first, MOSI only. ENABLE is active from 100 to 190; the
 // clock rises at 110, 130, 150, 170 and falls at 120, 140, 160, 180; MOSI is high until 125.
 Options ExampleOptions(BitState enable_active) {
-    Options o;
-    o.use_miso = false;
-    o.bits_per_transfer = 2;
+    Options o = TwoBitMosiOnly();
     o.enable_active_level = enable_active;
     return o;
 }
@@ -70,12 +68,9 @@ TEST_P(WorkedExample, GivesTheTwoWordsInOnePacket) {
         Decode(WithTail(ExampleBus(c.enable_active), c.tail), ExampleOptions(c.enable_active));
 
     ASSERT_TRUE(d.reached_end) << d.worker_error;
-    std::vector<FrameRecord> frames = kExampleFrames;
-    frames.insert(frames.end(), c.extra_frames.begin(), c.extra_frames.end());
+    const std::vector<FrameRecord> frames = Joined(kExampleFrames, c.extra_frames);
     EXPECT_EQ(d.frames, frames);
-    std::vector<MarkerRecord> markers = kExampleMarkers;
-    markers.insert(markers.end(), c.extra_markers.begin(), c.extra_markers.end());
-    EXPECT_EQ(d.clock_markers, markers);
+    EXPECT_EQ(d.clock_markers, Joined(kExampleMarkers, c.extra_markers));
     EXPECT_EQ(d.other_markers, 0u);
     EXPECT_EQ(d.packets, c.packets);
     EXPECT_EQ(d.frame_types, std::vector<U8>(frames.size(), 0));

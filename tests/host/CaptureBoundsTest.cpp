@@ -11,6 +11,7 @@
 #include "host/Capture.h"
 #include "host/EdgeStore.h"
 #include "host/WorkerExit.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"OneSample", {35, 35}, BIT_HIGH, BIT_HIGH, {}, {}, 36, true},
         // Bounds past the written samples: the capture ends where the writing ends.
         BoundsCase{"PastTheEnd", {50, 500}, BIT_LOW, BIT_HIGH, {}, {}, 100, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 TEST(CaptureBounds, ACursorBeginsAtTheFirstSample) {
     auto capture = TwoLines();

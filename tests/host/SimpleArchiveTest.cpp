@@ -13,6 +13,7 @@
 
 #include "host/HostDiagnostics.h"
 #include "host/SimpleArchive.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -340,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"EmptyField", "sA,c0.1,,6", Fault(3, "", kNumber), 4, 0},
         ReadingCase{"TooFew", "sA,c0.1,5", Missing(4, kNumber), 3, 0},
         ReadingCase{"Empty", "", Missing(1, kText), 0, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 TEST(SimpleArchive, AReadingArchiveLeavesItsReadingWithTheDiagnosticsScope) {
     host::DiagnosticsScope scope(false);

@@ -7,6 +7,7 @@
 #include "ResultsHarness.h"
 #include "results/QuobeSPIAnalyzerResults.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
+#include "tests/support/CaseName.h"
 
 namespace results_test {
 namespace {
@@ -81,9 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"MisoOnly", Lines::MisoOnly, 8, Hexadecimal, "MISO: 0x00"},
         // Only a foreign settings string names neither line; nothing stands after "MISO: ".
         TableCase{"Neither", Lines::Neither, 8, Hexadecimal, "MISO: "}),
-    [](const ::testing::TestParamInfo<TableCase>& param_info) {
-        return std::string(param_info.param.name);
-    });
+    test_support::CaseName());
 
 TEST(ResultsFrameTexts, OnlyMisoInUseHasItsBubblesOnMisoAlone) {
     CaptureSetup setup;

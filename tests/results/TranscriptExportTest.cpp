@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ResultsHarness.h"
 #include "host/HostDiagnostics.h"
 #include "results/QuobeSPIAnalyzerResults.h"
+#include "tests/support/CaseName.h"
 
 namespace results_test {
 namespace {
@@ -188,34 +190,55 @@ TEST(ResultsTranscriptExport, ThirdByteAfterASingleWriteStartsANewAccess) {
     EXPECT_EQ(lines[3], Line("[    ]", TimeOf(5), "05 ", "WriteRegister(); "));
 }
 
-TEST(ResultsTranscriptExport, IrqStatusNamesEachSetBitOnce) {
-    ResultsHarness h;
-    h.AddPacket({{0x4C, 0}, {0, 0xFF}});
-    h.AddPacket({{0x4C, 0}, {0, 0x01}});
-    h.AddPacket({{0x4C, 0}, {0, 0x02}});
-    const std::vector<std::string> lines = TranscriptLines(h.Export());
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].substr(121),
-              "IRQStatus=[End Of TX] [RX Start] [1/3 < Fifo < 2/3] [CRC Error] [Parity Error] "
-              "[Byte Framing/EOF Error] [Colltn Error] [No Response Time] ");
-    EXPECT_EQ(lines[1].substr(121), "IRQStatus=[No Response Time] ");
-    EXPECT_EQ(lines[2].substr(121), "IRQStatus=[Colltn Error] ");
+// Register texts, one line per access: the packets and, line by line, what follows the
+// description's head (padded to 60 characters), from the line's 122nd character.
+struct RegisterTextsCase {
+    const char* name;
+    std::vector<Packet> packets;
+    std::vector<std::string> texts;
+};
+
+void PrintTo(const RegisterTextsCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(ResultsTranscriptExport, TargetProtocolFlagsAndSpeed) {
+class ResultsTranscriptRegisterTexts : public ::testing::TestWithParam<RegisterTextsCase> {};
+
+TEST_P(ResultsTranscriptRegisterTexts, FollowTheDescriptionsHead) {
+    const RegisterTextsCase& c = GetParam();
     ResultsHarness h;
-    h.AddPacket({{0x59, 0}, {0, 0x00}});
-    h.AddPacket({{0x59, 0}, {0, 0xFF}});
-    h.AddPacket({{0x59, 0}, {0, 0x12}});
+    for (const Packet& packet : c.packets) h.AddPacket(packet);
     const std::vector<std::string> lines = TranscriptLines(h.Export());
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].substr(121), "NFCTargetProtocol=[1rstCmd is ISO14443A] [Speed=RESERVED] ");
-    EXPECT_EQ(lines[1].substr(121),
-              "NFCTargetProtocol=[RF Above Wakeup] [RF Above Coll] [RESERVED!] "
-              "[1rstCmd is Felica] [Passive Target@106 or Emulation] [ISO14443B Emul] "
-              "[Speed=424kb] ");
-    EXPECT_EQ(lines[2].substr(121), "NFCTargetProtocol=[1rstCmd is Felica] [Speed=212kb] ");
+    ASSERT_EQ(lines.size(), c.texts.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].substr(121), c.texts[i]) << "line " << i;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResultsTranscriptRegisterTexts,
+    ::testing::Values(
+        RegisterTextsCase{
+            "IrqStatusNamesEachSetBitOnce",
+            {{{0x4C, 0}, {0, 0xFF}}, {{0x4C, 0}, {0, 0x01}}, {{0x4C, 0}, {0, 0x02}}},
+            {"IRQStatus=[End Of TX] [RX Start] [1/3 < Fifo < 2/3] [CRC Error] [Parity Error] "
+             "[Byte Framing/EOF Error] [Colltn Error] [No Response Time] ",
+             "IRQStatus=[No Response Time] ", "IRQStatus=[Colltn Error] "}},
+        RegisterTextsCase{"TargetProtocolFlagsAndSpeed",
+                          {{{0x59, 0}, {0, 0x00}}, {{0x59, 0}, {0, 0xFF}}, {{0x59, 0}, {0, 0x12}}},
+                          {"NFCTargetProtocol=[1rstCmd is ISO14443A] [Speed=RESERVED] ",
+                           "NFCTargetProtocol=[RF Above Wakeup] [RF Above Coll] [RESERVED!] "
+                           "[1rstCmd is Felica] [Passive Target@106 or Emulation] [ISO14443B Emul] "
+                           "[Speed=424kb] ",
+                           "NFCTargetProtocol=[1rstCmd is Felica] [Speed=212kb] "}},
+        // Two read accesses in one packet.
+        RegisterTextsCase{"EveryReadAccessWritesTheFifoLabelAgain",
+                          {{{0x5F, 0}, {0, 0x01}, {0x5F, 0}, {0, 0x02}}},
+                          {"FIFO I/O register=01; ", "FIFO I/O register=02; "}},
+        RegisterTextsCase{"WritesToStatusRegistersUseTheGeneralWriteText",
+                          {{{0x0C, 0}, {0x80, 0}}, {{0x19, 0}, {0x01, 0}}},
+                          {"IRQ status=80; ; ", "NFC Target Protocol=01; ; "}}),
+    test_support::CaseName());
 
 TEST(ResultsTranscriptExport, ContinuousReadFrom0x0B) {
     ResultsHarness h;
@@ -241,15 +264,6 @@ TEST(ResultsTranscriptExport, ContinuousReadFrom0x1EGivesTheFifoLabelOnce) {
                                                        "FIFO I/O register=01; 02; 03; "))}));
 }
 
-TEST(ResultsTranscriptExport, EveryReadAccessWritesTheFifoLabelAgain) {
-    ResultsHarness h;
-    h.AddPacket({{0x5F, 0}, {0, 0x01}, {0x5F, 0}, {0, 0x02}});
-    const std::vector<std::string> lines = TranscriptLines(h.Export());
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(121), "FIFO I/O register=01; ");
-    EXPECT_EQ(lines[1].substr(121), "FIFO I/O register=02; ");
-}
-
 TEST(ResultsTranscriptExport, ContinuousWriteFrom0x1EUsesTheGeneralWriteText) {
     ResultsHarness h;
     h.AddPacket({{0x3E, 0}, {0x0A, 0}, {0x01, 0}, {0x02, 0}});
@@ -258,16 +272,6 @@ TEST(ResultsTranscriptExport, ContinuousWriteFrom0x1EUsesTheGeneralWriteText) {
                                                        "TX length byte2=0A; ; "
                                                        "FIFO I/O register=01; ; "
                                                        "FIFO I/O register=02; ; "))}));
-}
-
-TEST(ResultsTranscriptExport, WritesToStatusRegistersUseTheGeneralWriteText) {
-    ResultsHarness h;
-    h.AddPacket({{0x0C, 0}, {0x80, 0}});
-    h.AddPacket({{0x19, 0}, {0x01, 0}});
-    const std::vector<std::string> lines = TranscriptLines(h.Export());
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(121), "IRQ status=80; ; ");
-    EXPECT_EQ(lines[1].substr(121), "NFC Target Protocol=01; ; ");
 }
 
 TEST(ResultsTranscriptExport, CommandNamesIncludingUnknownCodes) {

@@ -9,6 +9,7 @@
 #include "host/AnalyzerChannelData.h"
 #include "host/CaptureBuilder.h"
 #include "host/EdgeStore.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_P(EdgeStoreSpacing, ShortStepsLikeAPlainWalk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spacings, EdgeStoreSpacing, ::testing::ValuesIn(kSpacings),
-                         [](const auto& spacing) { return std::string(spacing.param.name); });
+                         test_support::CaseName());
 
 // The memory per transition: one byte of code for a short distance, and the group header.
 TEST(EdgeStoreMemory, ShortDistancesTakeAboutOneByteAndAQuarter) {

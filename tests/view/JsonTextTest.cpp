@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/CaseName.h"
 #include "view/JsonText.h"
 
 namespace {
@@ -39,6 +40,6 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"OverlongAndSurrogate", "\xc0\xaf\xed\xa0\x80",
                  "\"\\uFFFD\\uFFFD\\uFFFD\\uFFFD\\uFFFD\""},
         JsonCase{"CutShort", "x\xe2\x82", "\"x\\uFFFD\\uFFFD\""}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::CaseName());
 
 }  // namespace
