@@ -2,7 +2,7 @@
 // where its cursors begin, and where the line that ends it ends for the cursor on it.
 //
 // A segment begins and ends inside a gap of the ENABLE line, where a decoder holds nothing
-// but its cursors. Its cursors begin at its first sample; the ENABLE cursor sees the line
+// but its cursors (host/README.md, "Why a split loses nothing"). Its cursors begin at its first sample; the ENABLE cursor sees the line
 // end at the segment's last sample (the other cursors see the whole capture, as a clock's
 // next edge may lie past it), so the decoder ends there as at the end of a capture.
 #pragma once

@@ -3,11 +3,13 @@
 // one worker's speed would bound.
 //
 // A segment ends, and the next begins, one sample after ENABLE goes inactive, once the
-// segment is at least `min_samples` long and the line stays inactive there. There the
-// decoder holds nothing but its cursors, and each segment's analyzer decodes what the one
-// analyzer would have decoded there (Segment.h). The splits are made on the capture's
-// writer thread, before the samples past them are published (PublishWatcher), so a
-// segment's ENABLE cursor never sees past its end.
+// segment is at least `min_samples` long, the line stays inactive there and the period
+// that ended began with the clock at its idle level. There the decoder holds nothing but
+// its cursors, and each segment's analyzer decodes what the one analyzer would have
+// decoded there (Segment.h). The splits are made on the capture's writer thread, in
+// samples not yet published, before the samples past them are (PublishWatcher), so a
+// segment's ENABLE cursor never sees past its end. host/README.md ("Why a split loses
+// nothing", "Which thread sees which sample when") argues both.
 //
 // Run is the primary session's worker body (Session::Start(body)): it starts up to
 // `workers` segments, each on a session of its own with streamed results and no markers,

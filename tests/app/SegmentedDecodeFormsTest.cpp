@@ -27,9 +27,9 @@ using test_support::RandomBus;
 // The shortest segment: decode splits only where one is at least this long.
 constexpr U64 kSegmentSamples = U64{1} << 20;
 
-// Gaps of about 300,000 samples and some periods longer than a segment: several splits
+// Gaps of about 400,000 samples and some periods longer than a segment: several splits
 // in a few megabytes of samples and a few kilobytes of file.
-const test_support::RandomBusShape kLongGaps{300'000, 60, 20};
+const test_support::RandomBusShape kLongGaps{400'000, 120, 20};
 
 std::vector<U32> Seeds() {
     U32 count = 6, first = 1;
