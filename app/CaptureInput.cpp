@@ -13,7 +13,7 @@
 #include "app/Interrupt.h"
 #include "app/OptionChecks.h"
 #include "app/Progress.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 
 namespace app {
 

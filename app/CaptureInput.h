@@ -10,7 +10,7 @@
 #include "app/CaptureName.h"
 #include "app/CaptureWindow.h"
 #include "capture/CaptureReader.h"
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace CLI {
 class App;

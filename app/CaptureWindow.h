@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/AnalyzerTypes.h"
-#include "host/Capture.h"
-#include "host/WideInt.h"
+#include "host/model/Capture.h"
+#include "host/types/AnalyzerTypes.h"
+#include "host/types/WideInt.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace app {
 

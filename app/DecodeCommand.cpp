@@ -11,8 +11,8 @@
 #include "app/DecodedCapture.h"
 #include "app/OptionChecks.h"
 #include "app/Progress.h"
-#include "host/Capture.h"
-#include "host/DisplayBaseNames.h"
+#include "host/model/Capture.h"
+#include "host/types/DisplayBaseNames.h"
 
 namespace app {
 

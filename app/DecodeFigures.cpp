@@ -3,7 +3,7 @@
 #include "app/Console.h"
 #include "app/DecodedCapture.h"
 #include "app/Progress.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 #include "report/WarningLines.h"
 
 namespace app {

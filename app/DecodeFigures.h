@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/DecodeRun.h"
-#include "host/AnalyzerTypes.h"
-#include "host/ResultsObserver.h"
+#include "host/model/ResultsObserver.h"
+#include "host/types/AnalyzerTypes.h"
 #include "report/BusStats.h"
 
 namespace app {

@@ -11,12 +11,12 @@
 #include "app/CaptureInput.h"
 #include "app/Interrupt.h"
 #include "app/Progress.h"
-#include "host/AnalyzerResults.h"
-#include "host/AnalyzerSettings.h"
-#include "host/Capture.h"
-#include "host/ResultsMode.h"
-#include "host/Session.h"
-#include "host/WorkerExit.h"
+#include "host/model/Capture.h"
+#include "host/model/ResultsMode.h"
+#include "host/run/Session.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/AnalyzerSettings.h"
+#include "host/sdk/WorkerExit.h"
 
 namespace app {
 

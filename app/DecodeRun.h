@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/SegmentedDecode.h"
+#include "host/run/SegmentedDecode.h"
 
 class AnalyzerResults;
 
@@ -44,7 +44,7 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
 using ResultsWriter =
     std::function<void(AnalyzerResults& results, const std::function<bool()>& cancelled)>;
 
-// How a decode may be split into segments decoded at once (host/SegmentedDecode.h): the
+// How a decode may be split into segments decoded at once (host/run/SegmentedDecode.h): the
 // analyzers to make, the settings string they load, and the plan.
 struct SegmentedWork {
     host::AnalyzerMaker make;

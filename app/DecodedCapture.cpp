@@ -9,11 +9,11 @@
 #include "app/DecodeCommand.h"
 #include "app/LineResolver.h"
 #include "app/SpiOptions.h"
-#include "host/Analyzer.h"
-#include "host/AnalyzerSettings.h"
-#include "host/Capture.h"
-#include "host/ResultsObserver.h"
-#include "host/UsableCores.h"
+#include "host/io/UsableCores.h"
+#include "host/model/Capture.h"
+#include "host/model/ResultsObserver.h"
+#include "host/sdk/Analyzer.h"
+#include "host/sdk/AnalyzerSettings.h"
 
 namespace app {
 

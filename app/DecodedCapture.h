@@ -11,7 +11,7 @@
 #include "app/DecodeRun.h"
 #include "app/PluginLoader.h"
 #include "app/SettingsDriver.h"
-#include "host/Session.h"
+#include "host/run/Session.h"
 
 class AnalyzerResults;
 

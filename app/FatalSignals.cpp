@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "host/TemporaryFiles.h"
+#include "host/io/TemporaryFiles.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 // Signals that end the program at once: SIGTERM (what `timeout`, service managers and a
 // closing terminal send), SIGHUP and a second Ctrl-C. The temporary files of outputs being
-// written are removed first (host/TemporaryFiles.h), then the program ends by the same
+// written are removed first (host/io/TemporaryFiles.h), then the program ends by the same
 // signal, so that its parent sees how it ended.
 #pragma once
 

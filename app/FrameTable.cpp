@@ -1,8 +1,8 @@
 #include "app/FrameTable.h"
 
-#include "host/AnalyzerHelpers.h"
-#include "host/AnalyzerResults.h"
-#include "host/FrameFlags.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/types/FrameFlags.h"
 
 namespace app {
 

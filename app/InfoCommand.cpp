@@ -12,8 +12,8 @@
 #include "app/TerminalText.h"
 #include "capture/CaptureInfo.h"
 #include "capture/CaptureReader.h"
-#include "host/Capture.h"
-#include "host/EdgeStore.h"
+#include "host/model/Capture.h"
+#include "host/model/EdgeStore.h"
 #include "view/JsonText.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 
 #include "app/AppError.h"
 #include "app/FatalSignals.h"
-#include "host/TemporaryFiles.h"
+#include "host/io/TemporaryFiles.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 #include "app/CaptureInput.h"
 #include "app/Commands.h"
 #include "app/Console.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 
 namespace app {
 

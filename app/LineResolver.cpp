@@ -6,7 +6,7 @@
 #include "app/AppError.h"
 #include "app/ListText.h"
 #include "app/NearestNames.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace host {
 class Capture;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/ListText.h"
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace app {
 

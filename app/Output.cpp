@@ -4,9 +4,9 @@
 
 #include "app/AppError.h"
 #include "app/FrameTable.h"
-#include "host/AnalyzerHelpers.h"
-#include "host/AnalyzerResults.h"
-#include "host/HostDiagnostics.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/HostDiagnostics.h"
 
 namespace app {
 

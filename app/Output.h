@@ -10,7 +10,7 @@
 // over the target when complete) or to standard output for "-". A file that cannot be
 // written is an error naming it (status 1); an interrupt discards the unfinished file.
 //
-// The results may still be growing (a streamed store, host/ResultsStore.h): every form
+// The results may still be growing (a streamed store, host/model/ResultsStore.h): every form
 // reads the frame count again at each frame and writes each line as soon as its frames
 // are there, so the writer follows the decode; the bytes are those of the finished results.
 #pragma once
@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 class AnalyzerResults;
 

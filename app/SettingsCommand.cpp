@@ -10,8 +10,8 @@
 #include "app/PluginLoader.h"
 #include "app/SettingsDriver.h"
 #include "app/SpiOptions.h"
-#include "host/Analyzer.h"
-#include "host/Session.h"
+#include "host/run/Session.h"
+#include "host/sdk/Analyzer.h"
 
 namespace app {
 

@@ -8,10 +8,10 @@
 
 #include "app/AppError.h"
 #include "app/ListText.h"
-#include "host/AnalyzerSettingInterface.h"
-#include "host/AnalyzerSettings.h"
-#include "host/HostDiagnostics.h"
-#include "host/WordWidth.h"
+#include "host/sdk/AnalyzerSettingInterface.h"
+#include "host/sdk/AnalyzerSettings.h"
+#include "host/sdk/HostDiagnostics.h"
+#include "host/types/WordWidth.h"
 
 namespace app {
 

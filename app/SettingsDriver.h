@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 #include "report/BusSetup.h"
 
 namespace host {

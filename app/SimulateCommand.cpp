@@ -21,10 +21,10 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
-#include "host/Analyzer.h"
-#include "host/Capture.h"
-#include "host/Session.h"
-#include "host/SimulationChannelDescriptor.h"
+#include "host/model/Capture.h"
+#include "host/run/Session.h"
+#include "host/sdk/Analyzer.h"
+#include "host/sdk/SimulationChannelDescriptor.h"
 
 namespace app {
 

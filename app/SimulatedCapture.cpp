@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/AppError.h"
-#include "host/CaptureBuilder.h"
-#include "host/SimulationChannelDescriptor.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/sdk/SimulationChannelDescriptor.h"
 
 namespace app {
 

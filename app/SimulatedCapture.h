@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 class SimulationChannelDescriptor;
 

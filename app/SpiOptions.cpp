@@ -9,7 +9,7 @@
 
 #include "app/AppError.h"
 #include "app/OptionChecks.h"
-#include "host/WordWidth.h"
+#include "host/types/WordWidth.h"
 
 namespace app {
 

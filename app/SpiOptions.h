@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/SettingsDriver.h"
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace CLI {
 class App;

@@ -12,8 +12,8 @@
 #include "app/DecodedCapture.h"
 #include "app/Progress.h"
 #include "app/TerminalText.h"
-#include "host/AnalyzerResults.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
+#include "host/sdk/AnalyzerResults.h"
 #include "report/Summary.h"
 
 namespace app {

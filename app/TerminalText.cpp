@@ -1,6 +1,6 @@
 #include "app/TerminalText.h"
 
-#include "host/Utf8.h"
+#include "host/io/Utf8.h"
 
 namespace app {
 

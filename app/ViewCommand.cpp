@@ -15,9 +15,9 @@
 #include "app/DecodedCapture.h"
 #include "app/Interrupt.h"
 #include "app/Progress.h"
-#include "host/AnalyzerResults.h"
-#include "host/Capture.h"
-#include "host/HostDiagnostics.h"
+#include "host/model/Capture.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "view/ViewPage.h"
 
 namespace app {
