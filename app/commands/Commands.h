@@ -3,21 +3,14 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string>
+
+#include "app/decode/AppContext.h"
 
 namespace CLI {
 class App;
 }
 
 namespace app {
-
-// What all commands share: the options of the program itself.
-struct AppContext {
-    std::optional<std::string> plugin_path;
-    // --quiet: no warnings, the plug-in's own included.
-    bool quiet = false;
-};
 
 class Command {
   public:

@@ -6,7 +6,7 @@
 
 #include "app/cli/AppError.h"
 #include "app/commands/Commands.h"
-#include "app/commands/DecodeCommand.h"
+#include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
 #include "app/terminal/Console.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/cli/AppError.h"
-#include "app/commands/DecodeCommand.h"
+#include "app/decode/DecodeRequest.h"
 #include "app/decode/LineResolver.h"
 #include "app/decode/SpiOptions.h"
 #include "host/io/UsableCores.h"

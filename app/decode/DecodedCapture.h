@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/commands/Commands.h"
+#include "app/decode/AppContext.h"
 #include "app/decode/CaptureInput.h"
 #include "app/decode/DecodeRun.h"
 #include "app/decode/PluginLoader.h"

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/output/Output.h"
+#include "app/output/FrameContext.h"
+#include "host/types/AnalyzerTypes.h"
 
 class AnalyzerResults;
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "app/output/FrameContext.h"
 #include "host/types/AnalyzerTypes.h"
 
 class AnalyzerResults;
@@ -32,16 +33,6 @@ struct OutputRequest {
     DisplayBase base = Hexadecimal;
     // The plug-in's warnings while it exports go to standard error.
     bool show_warnings = true;
-};
-
-// What the frame lines need besides the results: the capture's timing, the lines the
-// settings use and the width of their words.
-struct FrameContext {
-    U32 sample_rate = 0;
-    U64 trigger_sample = 0;
-    bool mosi_used = false;
-    bool miso_used = false;
-    U32 bits_per_word = 8;
 };
 
 // Writes the results in the requested form; `cancelled` is asked now and then whether the
