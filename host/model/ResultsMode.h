@@ -1,7 +1,6 @@
-// How the host reads an analyzer's results (ResultsStore.h): kept whole for readers that go
-// anywhere (a display, an export after decoding), or streamed to one reader that follows the
-// worker and behind which the store is released; with the markers kept or not; and watched
-// by an observer or not.
+// How the host reads an analyzer's results (ResultsStore.h): kept or streamed, with the
+// markers kept or not, and watched by an observer or not.
+// Kept versus streamed, and what a reader may assume of each: host/sdk/AnalyzerResults.h.
 #pragma once
 
 #include "host/types/AnalyzerTypes.h"

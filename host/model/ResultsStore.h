@@ -4,15 +4,7 @@
 // takes one, to add the line). Packet ids are dense from 0 and given only to packets that
 // hold at least one frame.
 //
-// Two ways to be read:
-//   - kept (the default): everything stays until the store goes; readers on any thread
-//     read anything committed, in any order, as a display does.
-//   - streamed (Stream()): one reader (an export on a thread of its own) reads the frames in
-//     ascending order while the worker writes them. The frame count it is given waits, while
-//     decoding goes on, until there is a frame it has not read; the blocks of frames and
-//     packets below what it has read are released and reused by the worker, and the worker
-//     waits while it is more than a window of frames ahead of the reader. A frame of the
-//     packet still open is given the id that packet will get.
+// Kept (the default) or streamed (Stream()): what each means is in host/sdk/AnalyzerResults.h.
 // Markers are kept or not (KeepMarkers); an observer (ResultsObserver.h) sees everything that
 // is committed either way.
 #pragma once

@@ -1,5 +1,10 @@
 // The host side of one analyzer: attaches a capture, runs the worker on its own thread,
 // waits for it, and reaches the settings and results that the plug-in handed over.
+//
+// Threads: the owner is the thread that makes the session, sets it up, starts and waits
+// for it (for a segment's session, the primary session's worker); the worker is the thread
+// that Start runs. What each call and member may be touched from is given with it; the
+// state behind them, member by member, is in AnalyzerState.h.
 #pragma once
 
 #include <functional>
@@ -27,10 +32,14 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // The owner's thread, the worker, or a thread that the owner starts after Start (which
+    // makes the results before the worker starts). The results' own calls say which thread
+    // may make them (AnalyzerResults.h).
     Analyzer& GetAnalyzer() { return mAnalyzer; }
     AnalyzerSettings* Settings() const;
     AnalyzerResults* Results() const;
 
+    // --- set-up, on the owner's thread while no worker runs (SetCapture stops one first) ---
     void SetCapture(std::shared_ptr<const Capture> capture);
     void SetSimulationSampleRate(U32 rate);
     // Whether the plug-in's warnings during a run go to standard error (they do unless
@@ -44,6 +53,7 @@ class Session {
     // it whole.
     void SetSegment(std::shared_ptr<Segment> segment);
 
+    // --- the owner's thread ---
     // CreateResults, then RunWorker on a thread of its own. When the worker ends, its
     // cursors are let go (the capture no longer keeps data for them) and the results are
     // ended (a streamed reader waits no more).
@@ -59,7 +69,8 @@ class Session {
     bool Wait();
     // Asks the worker to stop and waits for it.
     void Stop();
-    // Asks the worker to stop without waiting; safe from any thread.
+    // --- any thread ---
+    // Asks the worker to stop without waiting.
     void RequestStop();
     bool Running() const;
     // Latest sample reported through ReportProgress.
@@ -67,12 +78,14 @@ class Session {
     // Why the worker ended other than at the end of data (an exception, a missing line).
     std::string WorkerError() const;
 
-    // Start() and Wait() in one: true when the whole capture was decoded.
+    // The owner's thread: Start() and Wait() in one; true when the whole capture was decoded.
     bool Run();
 
   private:
+    // Fixed at construction; read wherever the calls above are made.
     Analyzer& mAnalyzer;
     Analyzer2* mAnalyzer2;
+    // Set on the owner's thread; Start hands a copy to the worker.
     bool mEchoWarnings = true;
 };
 

@@ -6,18 +6,22 @@
 // worker has committed (CommitResults). Packet ids are dense from 0 and given only to
 // packets that hold at least one frame.
 //
-// What a plug-in may assume of the reading operations (GetNumFrames, GetFrame,
-// GetPacketContainingFrameSequential) depends on how the host reads the results:
-//   - kept (a display, or an export after decoding, as the analyzer's own host runs it):
-//     the frame count is what was committed; any committed frame can be read, in any order.
+// Kept versus streamed: what a plug-in may assume of the reading operations (GetNumFrames,
+// GetFrame, GetPacketContainingFrameSequential) depends on how the host reads the results
+// (host::ResultsMode, set before the worker adds anything):
+//   - kept (the default; a display, or an export after decoding, as the analyzer's own host
+//     runs it): everything stays until the results go; the frame count is what was
+//     committed; any committed frame can be read, on any thread, in any order.
 //   - streamed (quobe-spi's decode, whose export runs on a thread of its own beside the
 //     worker): the results have one reader, which reads the frames in ascending order.
 //     GetNumFrames may wait while decoding goes on, until there is a frame after the highest
 //     one asked of GetFrame, and it grows from call to call; once decoding has ended it is
-//     final. A frame in an earlier block than the highest one asked may be released:
-//     GetFrame then answers an empty Frame(), and GetPacketContainingFrameSequential answers
-//     INVALID_RESULT_INDEX for a frame before those of the packet it last answered. A frame
-//     of the packet still open is given the id that packet will get.
+//     final. A frame in an earlier block than the highest one asked may be released (the
+//     worker reuses the blocks of frames and packets below what the reader has read, and
+//     waits while it is more than a window of frames ahead of it): GetFrame then answers an
+//     empty Frame(), and GetPacketContainingFrameSequential answers INVALID_RESULT_INDEX for
+//     a frame before those of the packet it last answered. A frame of the packet still open
+//     is given the id that packet will get.
 // An export loop that reads GetNumFrames at each turn, and its frames in order, works the
 // same in both.
 #pragma once
