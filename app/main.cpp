@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppError.h"
-#include "app/Commands.h"
-#include "app/Console.h"
-#include "app/FatalSignals.h"
-#include "app/Interrupt.h"
-#include "app/PluginLoader.h"
-#include "app/UsageMessage.h"
+#include "app/cli/AppError.h"
+#include "app/cli/UsageMessage.h"
+#include "app/commands/Commands.h"
+#include "app/decode/PluginLoader.h"
+#include "app/terminal/Console.h"
+#include "app/terminal/FatalSignals.h"
+#include "app/terminal/Interrupt.h"
 
 #ifndef QUOBE_VERSION
 #define QUOBE_VERSION "unknown"

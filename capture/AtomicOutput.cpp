@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture/CaptureError.h"
-#include "host/OutputTarget.h"
+#include "host/io/OutputTarget.h"
 
 namespace capture {
 

@@ -1,5 +1,5 @@
 // An output file that appears only when it is complete. Where it goes is decided as for
-// the host's export files (host/OutputTarget.h): a regular file (or a new one) is written
+// the host's export files (host/io/OutputTarget.h): a regular file (or a new one) is written
 // to a temporary file in its directory and renamed over it by Commit(), so a failure never
 // leaves a half-written file where a good one was; the temporary file is removed when the
 // object goes without Commit(), and on a fatal signal. Standard output's file, devices and

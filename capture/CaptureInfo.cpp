@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "capture/SampleFormat.h"
-#include "host/WideInt.h"
+#include "host/types/WideInt.h"
 
 namespace capture {
 

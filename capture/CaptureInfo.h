@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 
 namespace capture {
 

@@ -42,8 +42,8 @@
 
 #include "capture/CaptureError.h"
 #include "capture/ReadControl.h"
-#include "host/AnalyzerTypes.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace capture {
 

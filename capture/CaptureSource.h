@@ -9,7 +9,7 @@
 #include "capture/CaptureReader.h"
 #include "capture/InputFile.h"
 #include "capture/ReadControl.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 
 namespace capture {
 

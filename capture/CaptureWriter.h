@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 
 namespace capture {
 

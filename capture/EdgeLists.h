@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace capture {
 

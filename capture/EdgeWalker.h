@@ -1,8 +1,8 @@
 // Walks the transitions of one line of a finished capture in order.
 #pragma once
 
-#include "host/Capture.h"
-#include "host/EdgeStore.h"
+#include "host/model/Capture.h"
+#include "host/model/EdgeStore.h"
 
 namespace capture {
 

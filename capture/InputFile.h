@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace capture {
 

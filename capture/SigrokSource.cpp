@@ -11,7 +11,7 @@
 #include "capture/SampleFormat.h"
 #include "capture/SigrokArchive.h"
 #include "capture/SigrokMetadata.h"
-#include "host/UsableCores.h"
+#include "host/io/UsableCores.h"
 
 namespace capture {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "capture/EdgeLists.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace capture {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace capture {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace capture {
 

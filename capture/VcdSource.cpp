@@ -12,7 +12,7 @@
 #include "capture/SampleFormat.h"
 #include "capture/VcdHeader.h"
 #include "capture/VcdTokenizer.h"
-#include "host/WideInt.h"
+#include "host/types/WideInt.h"
 
 namespace capture {
 

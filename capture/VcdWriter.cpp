@@ -19,7 +19,7 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureWriter.h"
 #include "capture/EdgeWalker.h"
-#include "host/WideInt.h"
+#include "host/types/WideInt.h"
 
 namespace capture {
 

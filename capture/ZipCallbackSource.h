@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace capture {
 

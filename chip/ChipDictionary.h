@@ -21,7 +21,7 @@
 
 #include <cstddef>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace chip {
 

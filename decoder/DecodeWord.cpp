@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/WordWidth.h"
+#include "host/types/WordWidth.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace {

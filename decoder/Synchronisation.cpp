@@ -1,7 +1,7 @@
 // Synchronisation to the ENABLE line: each ENABLE-active period is one packet, and a period
 // may only be decoded when the clock rests at its idle level where the period begins.
 
-#include "host/FrameFlags.h"
+#include "host/types/FrameFlags.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 void QuobeSPIAnalyzer::SyncToEnable() {

@@ -1,7 +1,7 @@
 #include "fuzz/DecodeChecks.h"
 
 #include "fuzz/FuzzSupport.h"
-#include "host/HostDiagnostics.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace fuzz {

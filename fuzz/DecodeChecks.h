@@ -2,7 +2,7 @@
 // export, and checks of what the results promise.
 #pragma once
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 class QuobeSPIAnalyzer;
 

@@ -12,8 +12,8 @@
 #include "fuzz/DecodeChecks.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Targets.h"
-#include "host/HostDiagnostics.h"
-#include "host/Session.h"
+#include "host/run/Session.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace fuzz {

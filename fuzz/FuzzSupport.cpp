@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/EdgeStore.h"
+#include "host/model/EdgeStore.h"
 
 namespace fuzz {
 

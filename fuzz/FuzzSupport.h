@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/AnalyzerTypes.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace fuzz {
 

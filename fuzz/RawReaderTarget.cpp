@@ -4,7 +4,7 @@
 #include "capture/CaptureReader.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Targets.h"
-#include "host/EdgeStore.h"
+#include "host/model/EdgeStore.h"
 
 namespace fuzz {
 

@@ -8,9 +8,9 @@
 #include "fuzz/DecodeChecks.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Targets.h"
-#include "host/CaptureBuilder.h"
-#include "host/HostDiagnostics.h"
-#include "host/Session.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/run/Session.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace fuzz {

@@ -16,7 +16,7 @@
 
 #include <cstddef>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace fuzz {
 

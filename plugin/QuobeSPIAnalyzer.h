@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "host/Analyzer.h"
-#include "host/AnalyzerChannelData.h"
-#include "host/AnalyzerTypes.h"
-#include "host/DataBuilder.h"
+#include "host/sdk/Analyzer.h"
+#include "host/sdk/AnalyzerChannelData.h"
+#include "host/sdk/DataBuilder.h"
+#include "host/types/AnalyzerTypes.h"
 #include "results/QuobeSPIAnalyzerResults.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 #include "simulation/SpiTrafficSimulator.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace report {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host/Capture.h"
-#include "host/FrameFlags.h"
+#include "host/model/Capture.h"
+#include "host/types/FrameFlags.h"
 
 namespace report {
 

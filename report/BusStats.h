@@ -20,9 +20,9 @@
 #include <functional>
 #include <optional>
 
-#include "host/AnalyzerTypes.h"
-#include "host/EdgeStore.h"
-#include "host/FrameFlags.h"
+#include "host/model/EdgeStore.h"
+#include "host/types/AnalyzerTypes.h"
+#include "host/types/FrameFlags.h"
 #include "report/BusSetup.h"
 #include "report/Histogram.h"
 

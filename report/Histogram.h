@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace report {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerHelpers.h"
 
 namespace report {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace report {
 

@@ -11,7 +11,7 @@
 // The frame count is read again at each turn of the loop (see TranscriptExport.cpp).
 #include <string>
 
-#include "host/FrameFlags.h"
+#include "host/types/FrameFlags.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "results/ExportFile.h"
 #include "results/QuobeSPIAnalyzerResults.h"

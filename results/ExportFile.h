@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "host/AnalyzerHelpers.h"
-#include "host/AnalyzerTypes.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace results {
 

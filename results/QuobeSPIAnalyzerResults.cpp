@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/FrameFlags.h"
+#include "host/types/FrameFlags.h"
 #include "results/TextBuffer.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 

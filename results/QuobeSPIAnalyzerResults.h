@@ -2,8 +2,8 @@
 // supplies the texts shown for them and writes the export files.
 #pragma once
 
-#include "host/AnalyzerResults.h"
-#include "host/AnalyzerTypes.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/types/AnalyzerTypes.h"
 
 class QuobeSPIAnalyzer;
 class QuobeSPIAnalyzerSettings;

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "host/AnalyzerHelpers.h"
-#include "host/AnalyzerTypes.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace results {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "chip/ChipDictionary.h"
-#include "host/FrameFlags.h"
+#include "host/types/FrameFlags.h"
 #include "results/ExportFile.h"
 #include "results/RegisterTexts.h"
 

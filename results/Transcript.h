@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/AnalyzerResults.h"
-#include "host/AnalyzerTypes.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/types/AnalyzerTypes.h"
 #include "results/TextBuffer.h"
 
 namespace results {

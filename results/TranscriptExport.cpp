@@ -20,7 +20,7 @@
 // The frame count is read again at each turn of the loop, so that a host that streams the
 // results while they are decoded can let it grow; a host that exports after decoding gives
 // the same count every time, and the same file.
-#include "host/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerHelpers.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "results/QuobeSPIAnalyzerResults.h"
 #include "results/Transcript.h"

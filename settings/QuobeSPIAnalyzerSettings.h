@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "host/AnalyzerSettingInterface.h"
-#include "host/AnalyzerSettings.h"
-#include "host/AnalyzerTypes.h"
+#include "host/sdk/AnalyzerSettingInterface.h"
+#include "host/sdk/AnalyzerSettings.h"
+#include "host/types/AnalyzerTypes.h"
 
 // The clock edge on which data is valid: the leading edge (CPHA = 0) or the trailing edge
 // (CPHA = 1).

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "host/AnalyzerHelpers.h"
-#include "host/WordWidth.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/types/WordWidth.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 #include "settings/SettingsVocabulary.h"
 

@@ -3,8 +3,8 @@
 //   defaults:  sQuobeSPIAnalyzer,c-,c-,c-,c-,0,8,0,0,0
 #include <cstring>
 
-#include "host/AnalyzerHelpers.h"
-#include "host/SimpleArchive.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/SimpleArchive.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 #include "settings/SettingsVocabulary.h"
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "host/AnalyzerSettingInterface.h"
-#include "host/AnalyzerTypes.h"
+#include "host/sdk/AnalyzerSettingInterface.h"
+#include "host/types/AnalyzerTypes.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
 namespace settings_tables {
@@ -60,7 +60,7 @@ inline constexpr std::array<NumberEntry, 2> kEnableActiveLevelEntries = {{
     {1, "Enable line is Active High", ""},
 }};
 
-// The word-width list is generated, one entry per width the host handles (host/WordWidth.h):
+// The word-width list is generated, one entry per width the host handles (host/types/WordWidth.h):
 // "1 Bits per Transfer" ... "64 Bits per Transfer", the standard width marked.
 inline constexpr U32 kStandardBitsPerTransfer = 8;
 inline constexpr const char* kBitsPerTransferSuffix = " Bits per Transfer";

@@ -1,7 +1,7 @@
 #include "simulation/SpiTrafficSimulator.h"
 
-#include "host/AnalyzerHelpers.h"
-#include "host/DataBuilder.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/DataBuilder.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
 SpiTrafficSimulator::SpiTrafficSimulator() = default;

@@ -3,8 +3,8 @@
 // All timing is counted in half periods of the clock generator.
 #pragma once
 
-#include "host/AnalyzerTypes.h"
-#include "host/SimulationChannelDescriptor.h"
+#include "host/sdk/SimulationChannelDescriptor.h"
+#include "host/types/AnalyzerTypes.h"
 
 class QuobeSPIAnalyzerSettings;
 

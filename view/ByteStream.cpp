@@ -1,6 +1,6 @@
 #include "view/ByteStream.h"
 
-#include "host/Varint.h"
+#include "host/model/Varint.h"
 
 namespace view {
 

@@ -1,5 +1,5 @@
 // The binary form of the page's bulk data: the host's varints and zig-zag for signed steps
-// (host/Varint.h: LEB128, 7 bits a byte, low bits first), and base64 to carry the bytes
+// (host/model/Varint.h: LEB128, 7 bits a byte, low bits first), and base64 to carry the bytes
 // inside the HTML text. The page's script reads them back.
 //   PutVarint(300) -> AC 02;  PutSigned(-3) -> 05;  Base64("view") -> "dmlldw=="
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace view {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/Utf8.h"
+#include "host/io/Utf8.h"
 
 namespace view {
 

@@ -7,12 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/AnalyzerChannelData.h"
-#include "host/AnalyzerHelpers.h"
-#include "host/AnalyzerResults.h"
-#include "host/AnalyzerSettings.h"
-#include "host/Capture.h"
-#include "host/DisplayBaseNames.h"
+#include "host/model/Capture.h"
+#include "host/sdk/AnalyzerChannelData.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/AnalyzerSettings.h"
+#include "host/types/DisplayBaseNames.h"
 #include "view/ByteStream.h"
 #include "view/Deflate.h"
 #include "view/JsonText.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace view {
 

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string_view>
 
-#include "host/AnalyzerHelpers.h"
-#include "host/AnalyzerResults.h"
-#include "host/HostDiagnostics.h"
-#include "host/OutputTarget.h"
+#include "host/io/OutputTarget.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "view/PageAssets.h"
 #include "view/PageData.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 class AnalyzerResults;
 class AnalyzerSettings;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 
 namespace bench {
 

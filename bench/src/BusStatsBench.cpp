@@ -5,7 +5,7 @@
 
 #include "BenchCaptures.h"
 #include "DecodeSetup.h"
-#include "host/AnalyzerResults.h"
+#include "host/sdk/AnalyzerResults.h"
 #include "report/BusStats.h"
 
 namespace {

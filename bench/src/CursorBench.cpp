@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/AnalyzerChannelData.h"
-#include "host/CaptureBuilder.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/sdk/AnalyzerChannelData.h"
 
 namespace {
 

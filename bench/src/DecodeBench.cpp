@@ -6,8 +6,8 @@
 
 #include "BenchCaptures.h"
 #include "DecodeSetup.h"
-#include "host/AnalyzerResults.h"
-#include "host/Session.h"
+#include "host/run/Session.h"
+#include "host/sdk/AnalyzerResults.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace {

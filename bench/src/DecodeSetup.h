@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "BenchCaptures.h"
-#include "host/Session.h"
+#include "host/run/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace bench {

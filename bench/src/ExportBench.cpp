@@ -9,7 +9,7 @@
 
 #include "BenchCaptures.h"
 #include "DecodeSetup.h"
-#include "host/AnalyzerResults.h"
+#include "host/sdk/AnalyzerResults.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace {

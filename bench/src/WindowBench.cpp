@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
+#include "host/sdk/AnalyzerChannelData.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "examples/generate/SpiBusDrawer.h"
-#include "host/AnalyzerTypes.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace sample {
 

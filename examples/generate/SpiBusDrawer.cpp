@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "host/CaptureBuilder.h"
+#include "host/model/CaptureBuilder.h"
 
 namespace sample {
 

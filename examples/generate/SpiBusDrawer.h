@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace sample {
 

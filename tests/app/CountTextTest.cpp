@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/CountText.h"
+#include "app/cli/CountText.h"
 
 namespace apptest {
 namespace {

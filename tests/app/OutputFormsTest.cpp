@@ -11,7 +11,7 @@
 #include "AppTestSupport.h"
 #include "Expectations.h"
 #include "JsonLines.h"
-#include "app/FrameTable.h"
+#include "app/output/FrameTable.h"
 #include "tests/support/CaseName.h"
 
 namespace apptest {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/TerminalText.h"
+#include "app/terminal/TerminalText.h"
 #include "tests/support/CaseName.h"
 
 namespace apptest {

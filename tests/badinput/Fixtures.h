@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 #include "tests/support/Paths.h"

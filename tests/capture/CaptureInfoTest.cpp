@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/CaptureInfo.h"
-#include "host/CaptureBuilder.h"
+#include "host/model/CaptureBuilder.h"
 
 namespace capture_test {
 namespace {

@@ -13,7 +13,7 @@
 #include "capture/CaptureReader.h"
 #include "capture/CaptureSource.h"
 #include "capture/CaptureWriter.h"
-#include "host/CaptureBuilder.h"
+#include "host/model/CaptureBuilder.h"
 
 namespace capture_test {
 namespace {

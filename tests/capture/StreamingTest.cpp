@@ -8,8 +8,8 @@
 #include "TestFiles.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
-#include "host/CaptureBuilder.h"
-#include "host/EdgeStore.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/model/EdgeStore.h"
 #include "tests/support/FifoWriter.h"
 
 namespace capture_test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capture/CaptureReader.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
 #include "tests/support/Files.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ScratchDir.h"

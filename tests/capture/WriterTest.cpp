@@ -11,7 +11,7 @@
 #include "TestFiles.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
-#include "host/CaptureBuilder.h"
+#include "host/model/CaptureBuilder.h"
 
 namespace capture_test {
 namespace {

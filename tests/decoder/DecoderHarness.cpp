@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "host/CaptureBuilder.h"
-#include "host/Session.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/run/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace decoder_test {

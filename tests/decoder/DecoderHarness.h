@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/AnalyzerResults.h"
-#include "host/AnalyzerTypes.h"
-#include "host/FrameFlags.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/types/AnalyzerTypes.h"
+#include "host/types/FrameFlags.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 #include "tests/support/BusOptions.h"
 #include "tests/support/CaseName.h"

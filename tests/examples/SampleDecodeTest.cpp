@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "SampleSupport.h"
-#include "host/CaptureBuilder.h"
-#include "host/EdgeStore.h"
-#include "host/FrameFlags.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/model/EdgeStore.h"
+#include "host/types/FrameFlags.h"
 
 namespace examples_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SampleSupport.h"
-#include "host/EdgeStore.h"
+#include "host/model/EdgeStore.h"
 
 namespace examples_test {
 namespace {

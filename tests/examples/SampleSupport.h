@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "host/Capture.h"
-#include "host/Session.h"
+#include "host/model/Capture.h"
+#include "host/run/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"

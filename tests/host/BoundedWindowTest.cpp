@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ScriptedAnalyzer.h"
-#include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
-#include "host/Session.h"
+#include "host/model/Capture.h"
+#include "host/run/Session.h"
+#include "host/sdk/AnalyzerChannelData.h"
 
 namespace {
 

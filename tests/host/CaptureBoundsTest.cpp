@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/AnalyzerChannelData.h"
-#include "host/Capture.h"
-#include "host/EdgeStore.h"
-#include "host/WorkerExit.h"
+#include "host/model/Capture.h"
+#include "host/model/EdgeStore.h"
+#include "host/sdk/AnalyzerChannelData.h"
+#include "host/sdk/WorkerExit.h"
 #include "tests/support/CaseName.h"
 
 namespace {

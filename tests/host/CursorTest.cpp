@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/AnalyzerChannelData.h"
-#include "host/CaptureBuilder.h"
-#include "host/EdgeStore.h"
-#include "host/WorkerExit.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/model/EdgeStore.h"
+#include "host/sdk/AnalyzerChannelData.h"
+#include "host/sdk/WorkerExit.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/DataBuilder.h"
+#include "host/sdk/DataBuilder.h"
 
 namespace {
 

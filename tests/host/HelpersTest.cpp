@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "host/AnalyzerHelpers.h"
-#include "host/HostDiagnostics.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/HostDiagnostics.h"
 
 namespace {
 

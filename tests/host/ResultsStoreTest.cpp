@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "host/HostDiagnostics.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "tests/support/PlainResults.h"
 
 namespace {

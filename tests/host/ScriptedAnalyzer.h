@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "host/Analyzer.h"
+#include "host/sdk/Analyzer.h"
 #include "tests/support/PlainResults.h"
 
 namespace hosttest {

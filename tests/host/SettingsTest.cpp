@@ -6,8 +6,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "host/AnalyzerSettingInterface.h"
-#include "host/AnalyzerSettings.h"
+#include "host/sdk/AnalyzerSettingInterface.h"
+#include "host/sdk/AnalyzerSettings.h"
 
 namespace {
 

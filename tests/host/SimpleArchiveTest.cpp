@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "host/HostDiagnostics.h"
-#include "host/SimpleArchive.h"
+#include "host/sdk/HostDiagnostics.h"
+#include "host/sdk/SimpleArchive.h"
 #include "tests/support/CaseName.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/SimulationChannelDescriptor.h"
-#include "host/WideInt.h"
+#include "host/sdk/SimulationChannelDescriptor.h"
+#include "host/types/WideInt.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "host/HostDiagnostics.h"
-#include "host/ResultsMode.h"
-#include "host/ResultsObserver.h"
+#include "host/model/ResultsMode.h"
+#include "host/model/ResultsObserver.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "tests/support/PlainResults.h"
 
 namespace {

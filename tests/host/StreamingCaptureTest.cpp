@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ScriptedAnalyzer.h"
-#include "host/AnalyzerChannelData.h"
-#include "host/CaptureBuilder.h"
-#include "host/Session.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/run/Session.h"
+#include "host/sdk/AnalyzerChannelData.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "host/OutputTarget.h"
-#include "host/TemporaryFiles.h"
+#include "host/io/OutputTarget.h"
+#include "host/io/TemporaryFiles.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScratchDir.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerHelpers.h"
 
 namespace {
 

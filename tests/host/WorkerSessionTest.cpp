@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "ScriptedAnalyzer.h"
-#include "host/AnalyzerChannelData.h"
-#include "host/CaptureBuilder.h"
-#include "host/Session.h"
-#include "host/WorkerExit.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/run/Session.h"
+#include "host/sdk/AnalyzerChannelData.h"
+#include "host/sdk/WorkerExit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The analyzer object on the real host layer: fixed answers and the results object.
 #include <gtest/gtest.h>
 
-#include "host/Session.h"
+#include "host/run/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/Analyzer.h"
+#include "host/sdk/Analyzer.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/CaptureBuilder.h"
-#include "host/FrameFlags.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/types/FrameFlags.h"
 #include "report/BusStats.h"
 #include "tests/support/CaseName.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ResultsHarness.h"
-#include "host/CaptureBuilder.h"
-#include "host/Session.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/run/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 

@@ -1,6 +1,6 @@
 #include "ResultsHarness.h"
 
-#include "host/CaptureBuilder.h"
+#include "host/model/CaptureBuilder.h"
 #include "results/QuobeSPIAnalyzerResults.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 #include "tests/support/Golden.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
-#include "host/FrameFlags.h"
-#include "host/Session.h"
+#include "host/run/Session.h"
+#include "host/types/AnalyzerTypes.h"
+#include "host/types/FrameFlags.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScratchDir.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ResultsHarness.h"
-#include "host/HostDiagnostics.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "results/QuobeSPIAnalyzerResults.h"
 #include "tests/support/CaseName.h"
 

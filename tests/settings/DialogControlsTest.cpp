@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SettingsTestSupport.h"
-#include "host/AnalyzerSettingInterface.h"
+#include "host/sdk/AnalyzerSettingInterface.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SettingsTestSupport.h"
-#include "host/AnalyzerSettingInterface.h"
+#include "host/sdk/AnalyzerSettingInterface.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "SettingsTestSupport.h"
-#include "host/HostDiagnostics.h"
-#include "host/SimpleArchive.h"
+#include "host/sdk/HostDiagnostics.h"
+#include "host/sdk/SimpleArchive.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
 namespace {

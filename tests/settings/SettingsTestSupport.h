@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/AnalyzerSettings.h"
-#include "host/AnalyzerTypes.h"
+#include "host/sdk/AnalyzerSettings.h"
+#include "host/types/AnalyzerTypes.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
 inline void PrintTo(const Channel& channel, std::ostream* os) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SimulationHarness.h"
-#include "host/AnalyzerResults.h"
+#include "host/sdk/AnalyzerResults.h"
 
 namespace simulation_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/CaptureBuilder.h"
+#include "host/model/CaptureBuilder.h"
 
 namespace simulation_test {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
-#include "host/Capture.h"
-#include "host/Session.h"
-#include "host/SimulationChannelDescriptor.h"
+#include "host/model/Capture.h"
+#include "host/run/Session.h"
+#include "host/sdk/SimulationChannelDescriptor.h"
+#include "host/types/AnalyzerTypes.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "tests/support/BusOptions.h"
 #include "tests/support/CaseName.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "host/Capture.h"
-#include "host/EdgeStore.h"
+#include "host/model/Capture.h"
+#include "host/model/EdgeStore.h"
 
 namespace {
 

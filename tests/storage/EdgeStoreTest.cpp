@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "host/AnalyzerChannelData.h"
-#include "host/CaptureBuilder.h"
-#include "host/EdgeStore.h"
+#include "host/model/CaptureBuilder.h"
+#include "host/model/EdgeStore.h"
+#include "host/sdk/AnalyzerChannelData.h"
 #include "tests/support/CaseName.h"
 
 namespace {

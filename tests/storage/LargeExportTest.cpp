@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/AnalyzerHelpers.h"
-#include "host/HostDiagnostics.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScratchDir.h"
 

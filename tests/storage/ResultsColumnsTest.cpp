@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/AnalyzerResults.h"
+#include "host/sdk/AnalyzerResults.h"
 #include "tests/support/PlainResults.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "capture/SampleScanner.h"
-#include "host/Capture.h"
-#include "host/EdgeStore.h"
+#include "host/model/Capture.h"
+#include "host/model/EdgeStore.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The host's varint and zig-zag coding (host/Varint.h) that the edge store, the results
+// The host's varint and zig-zag coding (host/model/Varint.h) that the edge store, the results
 // store's markers and the view page share: a table of values and their bytes, read back by
 // both readers, the value*2+bit form past 64 bits, and the view's byte stream.
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "host/Varint.h"
-#include "host/WideInt.h"
+#include "host/model/Varint.h"
+#include "host/types/WideInt.h"
 #include "view/ByteStream.h"
 
 namespace {

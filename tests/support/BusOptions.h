@@ -4,7 +4,7 @@
 // Only for test targets that link the plug-in core.
 #pragma once
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 
 namespace test_support {

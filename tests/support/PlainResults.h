@@ -2,7 +2,7 @@
 // base class itself. Only for test targets that link the host layer.
 #pragma once
 
-#include "host/AnalyzerResults.h"
+#include "host/sdk/AnalyzerResults.h"
 
 namespace test_support {
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "host/CaptureBuilder.h"
+#include "host/model/CaptureBuilder.h"
 
 namespace test_support {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace test_support {
 

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "SpiFeed.h"
-#include "host/HostDiagnostics.h"
-#include "host/Session.h"
+#include "host/run/Session.h"
+#include "host/sdk/HostDiagnostics.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScratchDir.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/AnalyzerResults.h"
+#include "host/sdk/AnalyzerResults.h"
 
 namespace threads_test {
 

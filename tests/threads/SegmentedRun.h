@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/AnalyzerResults.h"
-#include "host/Capture.h"
-#include "host/SegmentedDecode.h"
-#include "host/Session.h"
+#include "host/model/Capture.h"
+#include "host/run/SegmentedDecode.h"
+#include "host/run/Session.h"
+#include "host/sdk/AnalyzerResults.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 

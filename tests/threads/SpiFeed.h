@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/AnalyzerTypes.h"
-#include "host/Capture.h"
+#include "host/model/Capture.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace threads_test {
 

@@ -11,7 +11,7 @@
 #include "SpiFeed.h"
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
-#include "host/Session.h"
+#include "host/run/Session.h"
 #include "plugin/QuobeSPIAnalyzer.h"
 
 namespace threads_test {

@@ -1,7 +1,7 @@
 // The sample's page and the browser fixture that the page tests share (SamplePageTest.h).
 #include "SamplePageTest.h"
 
-#include "host/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerHelpers.h"
 
 namespace viewtest {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "SamplePageTest.h"
-#include "host/AnalyzerResults.h"
-#include "host/FrameFlags.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/types/FrameFlags.h"
 
 namespace viewtest {
 namespace {

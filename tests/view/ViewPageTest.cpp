@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "SamplePageTest.h"
-#include "host/AnalyzerChannelData.h"
-#include "host/AnalyzerHelpers.h"
-#include "host/AnalyzerResults.h"
-#include "host/FrameFlags.h"
+#include "host/sdk/AnalyzerChannelData.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/types/FrameFlags.h"
 
 namespace viewtest {
 namespace {

@@ -1,9 +1,0 @@
-#include "app/CaptureName.h"
-
-namespace app {
-
-std::string ShownCaptureName(const std::string& path) {
-    return path == "-" ? "standard input" : path;
-}
-
-}  // namespace app

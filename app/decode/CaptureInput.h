@@ -1,0 +1,82 @@
+// A capture file being read for a command: the reading flags, the stream that reads the
+// file on a thread of its own, and its errors turned into the program's errors with the
+// file's name in front.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/cli/CaptureName.h"
+#include "app/decode/CaptureWindow.h"
+#include "capture/CaptureReader.h"
+#include "host/types/AnalyzerTypes.h"
+
+namespace CLI {
+class App;
+}
+
+namespace host {
+class Capture;
+}
+
+namespace app {
+
+class ProgressLine;
+
+struct CaptureFlags {
+    std::optional<U32> rate;
+    std::optional<U32> unitsize;
+    std::optional<capture::Format> format;
+    // Read a file still being written, as `tail -f` does (decode --follow).
+    bool follow = false;
+    // Only the commands that decode offer a window (AddWindowFlags).
+    WindowFlags window;
+};
+
+void AddCaptureFlags(CLI::App& command, CaptureFlags& flags);
+
+class CaptureInput {
+  public:
+    // Opens the file and reads its header; an AppError for a file that cannot be read
+    // (status 1) or is malformed (status 2), Interrupted for Ctrl-C meanwhile. Warnings go
+    // to standard error unless `show_warnings` is false. A live capture (a pipe, a followed
+    // file) makes the run live: the first Ctrl-C or SIGTERM then ends the capture where it
+    // stands.
+    CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings = true);
+    ~CaptureInput();
+    CaptureInput(const CaptureInput&) = delete;
+    CaptureInput& operator=(const CaptureInput&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    // The file as messages name it (ShownCaptureName).
+    std::string ShownName() const { return ShownCaptureName(mPath); }
+    // Whether the capture may still be produced while it is read: standard input, anything
+    // else that is not a regular file (a pipe), or a file read with --follow.
+    bool IsLive() const { return mLive; }
+    const std::shared_ptr<host::Capture>& Capture() const;
+
+    // With a window, waits until the capture is read as far as the window's first sample,
+    // so that the lines' levels there are known, showing progress. A usage error when the
+    // capture ends before it.
+    void WaitForFirstSample(ProgressLine& progress);
+    // Waits until the whole file is read, showing progress; throws the error that ended
+    // reading early, or Interrupted when the user stops it.
+    void WaitUntilRead(ProgressLine& progress);
+    // Throws the error that ended reading early, if any, once the reader has ended.
+    void Finish();
+    // Asks the reader to stop early.
+    void Stop();
+
+  private:
+    // Waits while `reading()` holds and the reader goes on, showing progress.
+    template <typename Reading>
+    void WaitWhile(Reading reading, ProgressLine& progress);
+
+    std::string mPath;
+    WindowFlags mWindow;
+    bool mLive = false;
+    std::unique_ptr<capture::CaptureStream> mStream;
+};
+
+}  // namespace app

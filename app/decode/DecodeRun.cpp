@@ -1,0 +1,183 @@
+#include "app/decode/DecodeRun.h"
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cli/AppError.h"
+#include "app/decode/CaptureInput.h"
+#include "app/terminal/Interrupt.h"
+#include "app/terminal/Progress.h"
+#include "host/model/Capture.h"
+#include "host/model/ResultsMode.h"
+#include "host/run/Session.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/AnalyzerSettings.h"
+#include "host/sdk/WorkerExit.h"
+
+namespace app {
+
+namespace {
+
+// How often the progress and the interrupt are looked at while the worker runs; short, as
+// the wait after the worker's end adds to every decode.
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+
+// The most bytes of transitions read ahead of the worker's cursors: tens of milliseconds of
+// decoding of a busy bus, so that reading and decoding overlap while memory stays flat.
+constexpr U64 kEdgeWindowBytes = U64{4} << 20;
+
+void ShowDecodeProgress(ProgressLine& progress, const host::Session& session,
+                        const host::Capture& capture) {
+    // Counted from where the capture begins, which a window moves.
+    const U64 first = capture.FirstSample();
+    const U64 done = session.Progress() > first ? session.Progress() - first : 0;
+    if (capture.Finished()) {
+        const U64 count = capture.SampleCount();
+        progress.ShowPercent("decoding", done, count > first ? count - first : 0);
+    } else {
+        progress.ShowCount("decoding", done);
+    }
+}
+
+// After the worker ended: throws Interrupted, or the reason it ended early, or the error
+// that ended reading.
+void ConcludeDecode(host::Session& session, CaptureInput& input, bool reached_end) {
+    ThrowIfInterrupted();
+    if (!reached_end) {
+        input.Stop();
+        input.Finish();
+        const std::string why = session.WorkerError();
+        ThrowFailure(input.Path() + ": " +
+                     (why.empty() ? "the analyzer stopped before the end of the capture" : why));
+    }
+    // A reading error ends the worker as the end of data would; it decides the outcome.
+    input.Finish();
+}
+
+// The lines that the settings name are read once, forward, by the worker's cursors: they
+// keep only what lies ahead of them. The other lines are only counted.
+void KeepOnlyAheadOfTheCursors(host::Capture& capture, const AnalyzerSettings& settings) {
+    std::vector<bool> read(capture.LineCount(), false);
+    for (const AnalyzerSettings::RegisteredChannel& registered : settings.GetChannels()) {
+        const Channel& channel = *registered.channel;
+        if (channel.mDeviceId == CAPTURE_DEVICE_ID && channel.mChannelIndex < read.size()) {
+            read[channel.mChannelIndex] = true;
+        }
+    }
+    using Keeping = host::EdgeStore::Keeping;
+    for (U32 line = 0; line < capture.LineCount(); ++line) {
+        capture.SetKeeping(line, read[line] ? Keeping::AheadOfMarks : Keeping::CountOnly);
+    }
+    capture.SetWindow(kEdgeWindowBytes);
+}
+
+}  // namespace
+
+void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress,
+                 const DecodeHooks& hooks) {
+    input.WaitForFirstSample(progress);
+    host::ResultsMode mode;
+    mode.observer = hooks.observer;
+    session.SetResultsMode(mode);
+    session.Start();
+    while (session.Running()) {
+        if (InterruptRequested()) {
+            session.RequestStop();
+            input.Stop();
+            break;
+        }
+        ShowDecodeProgress(progress, session, *input.Capture());
+        if (hooks.poll) hooks.poll();
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    const bool reached_end = session.Wait();
+    progress.Clear();
+    ConcludeDecode(session, input, reached_end);
+}
+
+void DecodeWhileWriting(host::Session& session, CaptureInput& input, ProgressLine& progress,
+                        const ResultsWriter& write, const DecodeHooks& hooks,
+                        const std::optional<SegmentedWork>& segments) {
+    host::Capture& capture = *input.Capture();
+    input.WaitForFirstSample(progress);
+    if (session.Settings() != nullptr) KeepOnlyAheadOfTheCursors(capture, *session.Settings());
+    host::ResultsMode mode;
+    mode.streamed = true;
+    mode.keep_markers = false;
+    mode.observer = hooks.observer;
+    session.SetResultsMode(mode);
+    std::shared_ptr<host::SegmentedDecode> segmented;
+    if (segments) {
+        segmented = std::make_shared<host::SegmentedDecode>(input.Capture(), segments->plan,
+                                                            segments->make, segments->settings);
+        if (!segmented->Begun()) segmented.reset();
+    }
+    // The capture's writer splits the segments while they are decoded, and no longer
+    // once the decode is over.
+    struct Unwatch {
+        host::Capture& capture;
+        ~Unwatch() { capture.SetPublishWatcher(nullptr); }
+    } unwatch{capture};
+    if (segmented) {
+        capture.SetPublishWatcher(segmented);
+        session.Start([&session, segmented] {
+            AnalyzerResults* results = session.Results();
+            if (results == nullptr)
+                throw host::WorkerFailure("the analyzer handed the host no results");
+            segmented->Run(session.GetAnalyzer(), *results);
+        });
+    } else {
+        session.Start();
+    }
+    AnalyzerResults* results = session.Results();
+    if (results == nullptr) {
+        session.Stop();
+        capture.OpenWindow();
+        ThrowFailure("the analyzer handed the host no results");
+    }
+
+    std::atomic<bool> written{false};
+    std::exception_ptr write_error;
+    std::thread writer([&] {
+        try {
+            write(*results, [] { return InterruptRequested(); });
+        } catch (...) {
+            write_error = std::current_exception();
+        }
+        results->EndStreamedReading();
+        written.store(true, std::memory_order_release);
+    });
+    bool interrupted = false;
+    while (!written.load(std::memory_order_acquire)) {
+        if (!interrupted && InterruptRequested()) {
+            // The worker's end ends the writer's wait for frames; the writer then sees the
+            // interrupt and discards its output.
+            interrupted = true;
+            session.RequestStop();
+            input.Stop();
+        }
+        ShowDecodeProgress(progress, session, capture);
+        if (hooks.poll) hooks.poll();
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    writer.join();
+    // A writer that gave up (its file failed) leaves a worker with no one to read for.
+    const bool writer_gave_up = session.Running();
+    if (writer_gave_up) {
+        session.RequestStop();
+        input.Stop();
+    }
+    const bool reached_end = session.Wait();
+    capture.OpenWindow();
+    progress.Clear();
+    ThrowIfInterrupted();
+    if (writer_gave_up && write_error) std::rethrow_exception(write_error);
+    ConcludeDecode(session, input, reached_end);
+    if (write_error) std::rethrow_exception(write_error);
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+// A capture decoded by the plug-in, as decode, view and summary need it: the plug-in
+// loaded, the capture opened, the analyzer's settings made from the flags, and the worker
+// run over the capture while it is read.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "app/decode/AppContext.h"
+#include "app/decode/CaptureInput.h"
+#include "app/decode/DecodeRun.h"
+#include "app/decode/PluginLoader.h"
+#include "app/decode/SettingsDriver.h"
+#include "host/run/Session.h"
+
+class AnalyzerResults;
+
+namespace app {
+
+struct DecodeRequest;
+class ProgressLine;
+
+class DecodedCapture {
+  public:
+    // Loads the plug-in, opens the capture and configures the analyzer; usage errors for
+    // flags the capture or the analyzer refuses.
+    DecodedCapture(const DecodeRequest& request, const AppContext& context);
+    DecodedCapture(const DecodedCapture&) = delete;
+    DecodedCapture& operator=(const DecodedCapture&) = delete;
+
+    // Runs the worker to the end of the capture, showing progress, with the results kept
+    // whole (DecodeToEnd). Throws Interrupted when the user stops it, and an AppError when
+    // reading fails or the worker ends early.
+    void Decode(ProgressLine& progress, const DecodeHooks& hooks = {});
+    // Decodes with the results streamed to `write` as they come and the capture kept only
+    // ahead of the worker (DecodeWhileWriting); outcomes as for Decode. A capture file (not
+    // live input) whose bus has ENABLE is decoded in segments at once on a machine with
+    // the cores for it.
+    void DecodeWhileWriting(ProgressLine& progress, const ResultsWriter& write,
+                            const DecodeHooks& hooks = {});
+
+    CaptureInput& Input() { return mInput; }
+    const host::Capture& Capture() const { return *mInput.Capture(); }
+    host::Session& Session() { return mSession; }
+    const SettingsDriver& Driver() const { return mDriver; }
+    // The results the plug-in handed over; an AppError when it handed none.
+    AnalyzerResults& Results();
+
+  private:
+    std::optional<SegmentedWork> Segments(const DecodeHooks& hooks) const;
+
+    // Declared in the order of need: each goes before what it needs (the session before
+    // the analyzer and the capture, the analyzer before its library).
+    PluginLibrary mPlugin;
+    AnalyzerHandle mAnalyzer;
+    CaptureInput mInput;
+    host::Session mSession;
+    SettingsDriver mDriver;
+    std::optional<unsigned> mJobs;
+};
+
+}  // namespace app

@@ -1,0 +1,157 @@
+#include "app/output/Output.h"
+
+#include <string_view>
+
+#include "app/cli/AppError.h"
+#include "app/output/FrameTable.h"
+#include "host/sdk/AnalyzerHelpers.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/HostDiagnostics.h"
+
+namespace app {
+
+namespace {
+
+// The plug-in registers one export option; it is the first and only one.
+constexpr U32 kExportOption = 0;
+constexpr std::size_t kFlushBytes = 64 * 1024;
+constexpr U64 kCancelCheckEvery = 4096;
+
+// Answers the export's cancel checks while an export runs.
+class ExportProgressHook {
+  public:
+    ExportProgressHook(AnalyzerResults& results, const std::function<bool()>& cancelled)
+        : mResults(results) {
+        mResults.SetExportProgressHandler([&cancelled](U64, U64) { return cancelled(); });
+    }
+    ~ExportProgressHook() { mResults.SetExportProgressHandler(nullptr); }
+    ExportProgressHook(const ExportProgressHook&) = delete;
+    ExportProgressHook& operator=(const ExportProgressHook&) = delete;
+
+  private:
+    AnalyzerResults& mResults;
+};
+
+std::string ShownFileError(const std::string& error) {
+    constexpr std::string_view kStdout = "-: ";
+    if (error.starts_with(kStdout)) return "standard output: " + error.substr(kStdout.size());
+    return error;
+}
+
+// Ends an output: interrupted, failed, or done.
+void Conclude(const host::DiagnosticsScope& scope, const std::function<bool()>& cancelled) {
+    if (scope.ExportCancelled() || cancelled()) throw Interrupted();
+    if (!scope.FileErrors().empty()) ThrowFailure(ShownFileError(scope.FileErrors().front()));
+}
+
+void WriteExport(AnalyzerResults& results, const OutputRequest& request,
+                 const std::function<bool()>& cancelled) {
+    host::DiagnosticsScope scope(request.show_warnings);
+    scope.SetDiscardCancelledExports(true);
+    {
+        ExportProgressHook hook(results, cancelled);
+        results.WriteExportFile(request.target.c_str(), request.base, kExportOption);
+    }
+    Conclude(scope, cancelled);
+}
+
+void Append(std::string& buffer, void* file) {
+    AnalyzerHelpers::AppendToFile(reinterpret_cast<const U8*>(buffer.data()),
+                                  static_cast<U32>(buffer.size()), file);
+    buffer.clear();
+}
+
+std::string FrameLine(AnalyzerResults& results, U64 frame_index, const OutputRequest& request,
+                      const FrameContext& context) {
+    switch (request.form) {
+        case OutputForm::Json:
+            return FrameJson(results, frame_index, context);
+        case OutputForm::Table:
+            return FrameTableRow(results, frame_index, context, request.base);
+        case OutputForm::Export:
+        case OutputForm::Frames:
+            break;
+    }
+    return FrameText(results, frame_index, request.base);
+}
+
+std::string JsonWord(bool used, U64 word) {
+    return used ? std::to_string(word) : "null";
+}
+
+// The word as the plug-in's hexadecimal text for the word width, as a JSON string.
+std::string JsonHexWord(bool used, U64 word, U32 bits) {
+    if (!used) return "null";
+    char text[128];
+    AnalyzerHelpers::GetNumberString(word, Hexadecimal, bits, text, sizeof text);
+    return "\"" + std::string(text) + "\"";
+}
+
+// One line per frame, read as the exports read them: the count again at each turn (it may
+// grow, and wait for the decode), the frames in order. The lines gathered are handed to the
+// file before a count that may wait, so that a reader on the other side sees them.
+void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
+                     const FrameContext& context, const std::function<bool()>& cancelled) {
+    host::DiagnosticsScope scope(request.show_warnings);
+    scope.SetDiscardCancelledExports(true);
+    void* file = AnalyzerHelpers::StartFile(request.target.c_str());
+    if (file == nullptr) {
+        Conclude(scope, cancelled);
+        return;
+    }
+    // The table's header depends on no frame: it goes out at once.
+    std::string buffer = request.form == OutputForm::Table ? FrameTableHeader() : std::string();
+    if (!buffer.empty()) Append(buffer, file);
+    for (U64 i = 0, count = results.GetNumFrames(); i < count; ++i) {
+        if (i % kCancelCheckEvery == 0 && cancelled()) {
+            scope.MarkExportCancelled();
+            break;
+        }
+        buffer += FrameLine(results, i, request, context);
+        buffer += '\n';
+        if (i + 1 == count || buffer.size() >= kFlushBytes) Append(buffer, file);
+        count = results.GetNumFrames();
+    }
+    if (!buffer.empty()) Append(buffer, file);
+    AnalyzerHelpers::EndFile(file);
+    Conclude(scope, cancelled);
+}
+
+}  // namespace
+
+void WriteResults(AnalyzerResults& results, const OutputRequest& request,
+                  const FrameContext& context, const std::function<bool()>& cancelled) {
+    if (request.form == OutputForm::Export) {
+        WriteExport(results, request, cancelled);
+    } else {
+        WriteFrameLines(results, request, context, cancelled);
+    }
+}
+
+std::string FrameJson(AnalyzerResults& results, U64 frame_index, const FrameContext& context) {
+    const Frame frame = results.GetFrame(frame_index);
+    const U64 packet = results.GetPacketContainingFrameSequential(frame_index);
+    char time[128];
+    AnalyzerHelpers::GetTimeString(frame.start_sample, context.trigger_sample, context.sample_rate,
+                                   time, sizeof time);
+    std::string json = "{\"index\":" + std::to_string(frame_index);
+    json += ",\"start\":" + std::to_string(frame.start_sample);
+    json += ",\"end\":" + std::to_string(frame.end_sample);
+    // The time text is a JSON number as it stands: digits, a point and an optional "-".
+    json += ",\"time\":" + std::string(time);
+    json += ",\"packet\":" + (packet == INVALID_RESULT_INDEX ? "null" : std::to_string(packet));
+    json += ",\"mosi\":" + JsonWord(context.mosi_used, frame.data1);
+    json += ",\"miso\":" + JsonWord(context.miso_used, frame.data2);
+    json += ",\"mosi_hex\":" + JsonHexWord(context.mosi_used, frame.data1, context.bits_per_word);
+    json += ",\"miso_hex\":" + JsonHexWord(context.miso_used, frame.data2, context.bits_per_word);
+    json += ",\"flags\":" + std::to_string(frame.flags) + "}";
+    return json;
+}
+
+std::string FrameText(AnalyzerResults& results, U64 frame_index, DisplayBase base) {
+    results.BuildFrameTabularText(frame_index, base);
+    const std::vector<std::string>& texts = results.GetResultStrings();
+    return texts.empty() ? std::string() : texts.back();
+}
+
+}  // namespace app

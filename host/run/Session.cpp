@@ -1,0 +1,140 @@
+#include "host/run/Session.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "host/sdk/Analyzer.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/AnalyzerState.h"
+#include "host/sdk/HostDiagnostics.h"
+#include "host/sdk/WorkerExit.h"
+
+namespace host {
+
+Session::Session(Analyzer& analyzer)
+    : mAnalyzer(analyzer), mAnalyzer2(dynamic_cast<Analyzer2*>(&analyzer)) {
+    if (mAnalyzer2 == nullptr)
+        throw std::invalid_argument("the analyzer does not derive from Analyzer2");
+}
+
+Session::~Session() {
+    Stop();
+}
+
+AnalyzerSettings* Session::Settings() const {
+    return mAnalyzer.mState->settings;
+}
+
+AnalyzerResults* Session::Results() const {
+    return mAnalyzer.mState->results;
+}
+
+void Session::SetCapture(std::shared_ptr<const Capture> capture) {
+    Stop();
+    mAnalyzer.mState->capture = std::move(capture);
+}
+
+void Session::SetSimulationSampleRate(U32 rate) {
+    mAnalyzer.mState->simulation_sample_rate = rate;
+}
+
+void Session::SetResultsMode(const ResultsMode& mode) {
+    mAnalyzer.mState->results_mode = mode;
+}
+
+void Session::SetSegment(std::shared_ptr<Segment> segment) {
+    mAnalyzer.mState->segment = std::move(segment);
+}
+
+void Session::Start() {
+    Start([this] { mAnalyzer.RunWorker(); });
+}
+
+void Session::Start(const std::function<void()>& body) {
+    Stop();
+    AnalyzerState& s = *mAnalyzer.mState;
+    mAnalyzer2->CreateResults();
+    if (s.results != nullptr) s.results->SetResultsMode(s.results_mode, &s.stop);
+    s.cursors.clear();
+    s.stop.store(false, std::memory_order_release);
+    s.reached_end.store(false);
+    s.progress.store(0);
+    {
+        std::lock_guard<std::mutex> lock(s.error_mutex);
+        s.error.clear();
+    }
+    s.running.store(true);
+    s.worker = std::thread([&s, body, echo = mEchoWarnings] {
+        const DiagnosticsScope scope(echo);
+        bool end_of_data = false;
+        try {
+            body();
+            end_of_data = true;  // a worker that returns has nothing more to do
+        } catch (const WorkerExit& exit) {
+            end_of_data = exit.reason == WorkerExit::Reason::EndOfData;
+        } catch (const WorkerFailure& e) {
+            std::lock_guard<std::mutex> lock(s.error_mutex);
+            s.error = e.what();
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> lock(s.error_mutex);
+            s.error = std::string("the analyzer failed: ") + e.what();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(s.error_mutex);
+            s.error = "the analyzer failed";
+        }
+        for (auto& [line, cursor] : s.cursors) cursor->Detach();
+        if (end_of_data && s.results != nullptr) {
+            const U64 closed = s.results->CloseOpenPacket();
+            // A decoder that comes to a segment's end holds no open packet with frames in
+            // it (host/README.md, "Why a split loses nothing"); if it did, the join could
+            // not give one analyzer's packets, and says so.
+            if (s.segment && closed != INVALID_RESULT_INDEX &&
+                s.segment->end.reached.load(std::memory_order_acquire)) {
+                s.segment->end.packet_left_open.store(true, std::memory_order_release);
+            }
+        }
+        s.reached_end.store(end_of_data);
+        s.running.store(false);
+        if (s.results != nullptr) {
+            s.results->EndOfResults(end_of_data &&
+                                    (s.capture == nullptr || s.capture->FailureMessage().empty()));
+        }
+    });
+}
+
+bool Session::Wait() {
+    AnalyzerState& s = *mAnalyzer.mState;
+    if (s.worker.joinable()) s.worker.join();
+    return s.reached_end.load();
+}
+
+void Session::Stop() {
+    mAnalyzer.KillThread();
+}
+
+void Session::RequestStop() {
+    AnalyzerState& s = *mAnalyzer.mState;
+    s.stop.store(true, std::memory_order_release);
+    if (s.capture) s.capture->WakeReaders();
+}
+
+bool Session::Running() const {
+    return mAnalyzer.mState->running.load();
+}
+
+U64 Session::Progress() const {
+    return mAnalyzer.mState->progress.load(std::memory_order_relaxed);
+}
+
+std::string Session::WorkerError() const {
+    AnalyzerState& s = *mAnalyzer.mState;
+    std::lock_guard<std::mutex> lock(s.error_mutex);
+    return s.error;
+}
+
+bool Session::Run() {
+    Start();
+    return Wait();
+}
+
+}  // namespace host
