@@ -16,7 +16,6 @@
 #include "host/run/Session.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/AnalyzerSettings.h"
-#include "host/sdk/WorkerExit.h"
 
 namespace app {
 
@@ -75,6 +74,72 @@ void KeepOnlyAheadOfTheCursors(host::Capture& capture, const AnalyzerSettings& s
     capture.SetWindow(kEdgeWindowBytes);
 }
 
+// Polls while `busy()` holds, every millisecond or so: shows the progress, runs the
+// command's poll and, at the first interrupt, asks the worker and the reader to stop (the
+// worker's end then ends `busy`). True when interrupted.
+bool PollWhile(host::Session& session, CaptureInput& input, ProgressLine& progress,
+               const DecodeHooks& hooks, const std::function<bool()>& busy) {
+    bool interrupted = false;
+    while (busy()) {
+        if (!interrupted && InterruptRequested()) {
+            interrupted = true;
+            session.RequestStop();
+            input.Stop();
+        }
+        ShowDecodeProgress(progress, session, *input.Capture());
+        if (hooks.poll) hooks.poll();
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return interrupted;
+}
+
+// Starts the worker of a streamed decode: the capture kept only ahead of the cursors, the
+// results streamed, whole or in segments.
+void StartStreamed(host::Session& session, CaptureInput& input, const DecodeHooks& hooks,
+                   const std::optional<host::SegmentWork>& segments) {
+    if (session.Settings() != nullptr) KeepOnlyAheadOfTheCursors(*input.Capture(), *session.Settings());
+    host::ResultsMode mode;
+    mode.streamed = true;
+    mode.keep_markers = false;
+    mode.observer = hooks.observer;
+    session.SetResultsMode(mode);
+    if (segments) {
+        session.StartInSegments(*segments);
+    } else {
+        session.Start();
+    }
+}
+
+// The thread that writes the results while they grow, the streamed results' one reader.
+class ResultsWriterThread {
+  public:
+    ResultsWriterThread(AnalyzerResults& results, const ResultsWriter& write)
+        : mThread([this, &results, &write] {
+              try {
+                  write(results, [] { return InterruptRequested(); });
+              } catch (...) {
+                  mError = std::current_exception();
+              }
+              results.EndStreamedReading();
+              mDone.store(true, std::memory_order_release);
+          }) {}
+    ~ResultsWriterThread() { Join(); }
+    ResultsWriterThread(const ResultsWriterThread&) = delete;
+    ResultsWriterThread& operator=(const ResultsWriterThread&) = delete;
+
+    bool Done() const { return mDone.load(std::memory_order_acquire); }
+    // Waits for the writer; then what it failed with, if anything.
+    std::exception_ptr Join() {
+        if (mThread.joinable()) mThread.join();
+        return mError;
+    }
+
+  private:
+    std::atomic<bool> mDone{false};
+    std::exception_ptr mError;
+    std::thread mThread;
+};
+
 }  // namespace
 
 void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& progress,
@@ -84,16 +149,7 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
     mode.observer = hooks.observer;
     session.SetResultsMode(mode);
     session.Start();
-    while (session.Running()) {
-        if (InterruptRequested()) {
-            session.RequestStop();
-            input.Stop();
-            break;
-        }
-        ShowDecodeProgress(progress, session, *input.Capture());
-        if (hooks.poll) hooks.poll();
-        std::this_thread::sleep_for(kPollInterval);
-    }
+    PollWhile(session, input, progress, hooks, [&session] { return session.Running(); });
     const bool reached_end = session.Wait();
     progress.Clear();
     ConcludeDecode(session, input, reached_end);
@@ -101,70 +157,24 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
 
 void DecodeWhileWriting(host::Session& session, CaptureInput& input, ProgressLine& progress,
                         const ResultsWriter& write, const DecodeHooks& hooks,
-                        const std::optional<SegmentedWork>& segments) {
+                        const std::optional<host::SegmentWork>& segments) {
     host::Capture& capture = *input.Capture();
     input.WaitForFirstSample(progress);
-    if (session.Settings() != nullptr) KeepOnlyAheadOfTheCursors(capture, *session.Settings());
-    host::ResultsMode mode;
-    mode.streamed = true;
-    mode.keep_markers = false;
-    mode.observer = hooks.observer;
-    session.SetResultsMode(mode);
-    std::shared_ptr<host::SegmentedDecode> segmented;
-    if (segments) {
-        segmented = std::make_shared<host::SegmentedDecode>(input.Capture(), segments->plan,
-                                                            segments->make, segments->settings);
-        if (!segmented->Begun()) segmented.reset();
-    }
-    // The capture's writer splits the segments while they are decoded, and no longer
-    // once the decode is over.
-    struct Unwatch {
-        host::Capture& capture;
-        ~Unwatch() { capture.SetPublishWatcher(nullptr); }
-    } unwatch{capture};
-    if (segmented) {
-        capture.SetPublishWatcher(segmented);
-        session.Start([&session, segmented] {
-            AnalyzerResults* results = session.Results();
-            if (results == nullptr)
-                throw host::WorkerFailure("the analyzer handed the host no results");
-            segmented->Run(session.GetAnalyzer(), *results);
-        });
-    } else {
-        session.Start();
-    }
+    StartStreamed(session, input, hooks, segments);
     AnalyzerResults* results = session.Results();
     if (results == nullptr) {
         session.Stop();
         capture.OpenWindow();
         ThrowFailure("the analyzer handed the host no results");
     }
-
-    std::atomic<bool> written{false};
     std::exception_ptr write_error;
-    std::thread writer([&] {
-        try {
-            write(*results, [] { return InterruptRequested(); });
-        } catch (...) {
-            write_error = std::current_exception();
-        }
-        results->EndStreamedReading();
-        written.store(true, std::memory_order_release);
-    });
-    bool interrupted = false;
-    while (!written.load(std::memory_order_acquire)) {
-        if (!interrupted && InterruptRequested()) {
-            // The worker's end ends the writer's wait for frames; the writer then sees the
-            // interrupt and discards its output.
-            interrupted = true;
-            session.RequestStop();
-            input.Stop();
-        }
-        ShowDecodeProgress(progress, session, capture);
-        if (hooks.poll) hooks.poll();
-        std::this_thread::sleep_for(kPollInterval);
+    {
+        // The worker's end ends the writer's wait for frames; after an interrupt the writer
+        // sees it and discards its output.
+        ResultsWriterThread writer(*results, write);
+        PollWhile(session, input, progress, hooks, [&writer] { return !writer.Done(); });
+        write_error = writer.Join();
     }
-    writer.join();
     // A writer that gave up (its file failed) leaves a worker with no one to read for.
     const bool writer_gave_up = session.Running();
     if (writer_gave_up) {

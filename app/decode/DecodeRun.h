@@ -44,14 +44,6 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
 using ResultsWriter =
     std::function<void(AnalyzerResults& results, const std::function<bool()>& cancelled)>;
 
-// How a decode may be split into segments decoded at once (host/run/SegmentedDecode.h): the
-// analyzers to make, the settings string they load, and the plan.
-struct SegmentedWork {
-    host::AnalyzerMaker make;
-    std::string settings;
-    host::SegmentPlan plan;
-};
-
 // Decodes as DecodeToEnd does, with the capture kept only ahead of the worker's cursors and
 // the results streamed to `write`, which runs on a thread of its own beside the worker.
 // With `segments`, the capture is decoded in segments at once when it can be.
@@ -60,6 +52,6 @@ struct SegmentedWork {
 // (the host cancels it), as when the user stops it.
 void DecodeWhileWriting(host::Session& session, CaptureInput& input, ProgressLine& progress,
                         const ResultsWriter& write, const DecodeHooks& hooks = {},
-                        const std::optional<SegmentedWork>& segments = std::nullopt);
+                        const std::optional<host::SegmentWork>& segments = std::nullopt);
 
 }  // namespace app

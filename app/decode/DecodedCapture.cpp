@@ -52,7 +52,7 @@ void DecodedCapture::Decode(ProgressLine& progress, const DecodeHooks& hooks) {
     DecodeToEnd(mSession, mInput, progress, hooks);
 }
 
-std::optional<SegmentedWork> DecodedCapture::Segments(const DecodeHooks& hooks) const {
+std::optional<host::SegmentWork> DecodedCapture::Segments(const DecodeHooks& hooks) const {
     const report::BusSetup bus = mDriver.Bus();
     const unsigned cores = host::UsableCores();
     // Segments end in gaps of ENABLE; live input comes no faster than one worker decodes
@@ -62,7 +62,7 @@ std::optional<SegmentedWork> DecodedCapture::Segments(const DecodeHooks& hooks) 
     if (hooks.observer != nullptr && hooks.observer->WantsMarkers()) return std::nullopt;
     AnalyzerSettings* settings = mSession.Settings();
     if (settings == nullptr) return std::nullopt;
-    SegmentedWork work;
+    host::SegmentWork work;
     work.make = [this] {
         AnalyzerHandle made = mPlugin.CreateAnalyzer();
         const AnalyzerDeleter deleter = made.get_deleter();

@@ -47,7 +47,7 @@ class DecodedCapture {
     AnalyzerResults& Results();
 
   private:
-    std::optional<SegmentedWork> Segments(const DecodeHooks& hooks) const;
+    std::optional<host::SegmentWork> Segments(const DecodeHooks& hooks) const;
 
     // Declared in the order of need: each goes before what it needs (the session before
     // the analyzer and the capture, the analyzer before its library).

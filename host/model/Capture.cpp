@@ -72,7 +72,7 @@ void Capture::PublishSamples(U64 count) {
     KeepWithinWindow();
 }
 
-void Capture::SetPublishWatcher(std::shared_ptr<PublishWatcher> watcher) {
+void Capture::SetPublishWatcher(std::shared_ptr<PublishWatcher> watcher) const {
     std::lock_guard<std::mutex> lock(mWatcherMutex);
     mWatcher = std::move(watcher);
 }

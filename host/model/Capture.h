@@ -95,7 +95,8 @@ class Capture {
     U64 FirstSample() const { return mFirst; }
     // Called on the writer's thread around each PublishSamples; none by default. Any
     // thread, while the writer runs: a publish under way keeps the watcher it began with.
-    void SetPublishWatcher(std::shared_ptr<PublishWatcher> watcher);
+    // Watching changes nothing the capture holds, so a reader of it may set one.
+    void SetPublishWatcher(std::shared_ptr<PublishWatcher> watcher) const;
 
     // --- writer side (one thread) ---
     // Appends a transition at `sample` to `line`; ascending per line, and at or after the
@@ -184,7 +185,7 @@ class Capture {
     std::string mFailure;
     std::atomic<U64> mWindow{0};
     mutable std::mutex mWatcherMutex;
-    std::shared_ptr<PublishWatcher> mWatcher;
+    mutable std::shared_ptr<PublishWatcher> mWatcher;
     // Under mWaitMutex: whether a cursor waits for samples not published yet.
     bool CursorStarved() const;
 

@@ -10,6 +10,7 @@
 #include "host/sdk/Analyzer.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/AnalyzerSettings.h"
+#include "host/sdk/ResultsAccess.h"
 #include "host/sdk/WorkerExit.h"
 
 namespace host {
@@ -206,7 +207,7 @@ void SegmentedDecode::Drain(std::deque<std::unique_ptr<Running>>& running, Analy
     Running& segment = *running.front();
     AnalyzerResults* from = segment.session->Results();
     if (from == nullptr) return;
-    ResultsStore& store = from->Store();
+    ResultsStore& store = ResultsAccess::Store(*from);
     for (;;) {
         // Once the worker has ended, everything it decoded is committed.
         const bool ended = !segment.session->Running();

@@ -11,7 +11,7 @@
 // segment's ENABLE cursor never sees past its end. host/README.md ("Why a split loses
 // nothing", "Which thread sees which sample when") argues both.
 //
-// Run is the primary session's worker body (Session::Start(body)): it starts up to
+// Run is the primary session's worker body (Session::StartInSegments): it starts up to
 // `workers` segments, each on a session of its own with streamed results and no markers,
 // and adds the first segment's frames and packets to the primary results while it decodes
 // (as its results' one reader), then the next one's, with the packets numbered on; the
@@ -54,6 +54,14 @@ struct SegmentPlan {
 
 // Makes an analyzer of the same plug-in as the primary one, any settings.
 using AnalyzerMaker = std::function<std::shared_ptr<Analyzer>()>;
+
+// What a decode in segments needs (Session::StartInSegments): the analyzers to make, the
+// primary's settings string that each loads, and the plan.
+struct SegmentWork {
+    AnalyzerMaker make;
+    std::string settings;
+    SegmentPlan plan;
+};
 
 class SegmentedDecode : public PublishWatcher {
   public:

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "host/run/SegmentedDecode.h"
 #include "host/sdk/Analyzer.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/AnalyzerState.h"
@@ -64,7 +65,7 @@ void Session::Start(const std::function<void()>& body) {
         s.error.clear();
     }
     s.running.store(true);
-    s.worker = std::thread([&s, body, echo = mEchoWarnings] {
+    s.worker.Start([&s, body, echo = mEchoWarnings] {
         const DiagnosticsScope scope(echo);
         bool end_of_data = false;
         try {
@@ -102,9 +103,31 @@ void Session::Start(const std::function<void()>& body) {
     });
 }
 
+void Session::StartInSegments(const SegmentWork& work) {
+    const std::shared_ptr<const Capture> capture = mAnalyzer.mState->capture;
+    auto segmented = capture ? std::make_shared<SegmentedDecode>(capture, work.plan, work.make,
+                                                                 work.settings)
+                             : nullptr;
+    if (!segmented || !segmented->Begun()) {
+        Start();
+        return;
+    }
+    capture->SetPublishWatcher(segmented);
+    Start([this, capture, segmented] {
+        // The capture's writer splits no more once the decode is over, however it ends.
+        struct Unwatch {
+            const Capture& capture;
+            ~Unwatch() { capture.SetPublishWatcher(nullptr); }
+        } unwatch{*capture};
+        AnalyzerResults* results = Results();
+        if (results == nullptr) throw WorkerFailure("the analyzer handed the host no results");
+        segmented->Run(mAnalyzer, *results);
+    });
+}
+
 bool Session::Wait() {
     AnalyzerState& s = *mAnalyzer.mState;
-    if (s.worker.joinable()) s.worker.join();
+    s.worker.Join();
     return s.reached_end.load();
 }
 

@@ -23,6 +23,7 @@ namespace host {
 
 class Capture;
 struct Segment;
+struct SegmentWork;
 
 class Session {
   public:
@@ -64,6 +65,12 @@ class Session {
     // stopped, and a WorkerFailure (reported as it stands) or another exception when it
     // fails.
     void Start(const std::function<void()>& body);
+    // As Start, decoding the capture in segments on several analyzers at once
+    // (SegmentedDecode.h) when the capture still holds its start, and as Start otherwise.
+    // The splitter watches the capture's writer from here until the worker ends. Set up as
+    // for a streamed decode: results streamed without markers, the capture kept ahead of
+    // the cursors.
+    void StartInSegments(const SegmentWork& work);
     // Waits for the worker to end. True when it ended at the end of the capture's data
     // (the open packet is then closed), false when it was stopped or failed.
     bool Wait();

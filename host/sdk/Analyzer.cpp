@@ -90,9 +90,7 @@ void Analyzer::KillThread() {
     host::AnalyzerState& s = *mState;
     s.stop.store(true, std::memory_order_release);
     if (s.capture) s.capture->WakeReaders();
-    if (s.worker.joinable() && s.worker.get_id() != std::this_thread::get_id()) {
-        s.worker.join();
-    }
+    s.worker.Join();
 }
 
 Analyzer2::Analyzer2() = default;

@@ -36,6 +36,7 @@
 #include "host/types/AnalyzerTypes.h"
 
 namespace host {
+class ResultsAccess;
 class ResultsStore;
 struct ResultsMode;
 }  // namespace host
@@ -114,11 +115,10 @@ class AnalyzerResults {
     void SetExportProgressHandler(std::function<bool(U64 completed, U64 total)> handler);
     // Bytes held by the store, for memory accounting.
     U64 BytesUsed() const;
-    // The store itself, for a host that reads it as its streamed reader without waiting
-    // (host/run/SegmentedDecode.h).
-    host::ResultsStore& Store() { return *mStore; }
-
   private:
+    // The host's engine reads the store itself (host/sdk/ResultsAccess.h).
+    friend class host::ResultsAccess;
+
     void AddWantedMarker(U64 sample_number, MarkerType marker_type, const Channel& channel);
 
     std::unique_ptr<host::ResultsStore> mStore;

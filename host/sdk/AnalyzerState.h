@@ -11,13 +11,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/model/Capture.h"
 #include "host/model/ResultsMode.h"
 #include "host/model/Segment.h"
 #include "host/sdk/AnalyzerChannelData.h"
+#include "host/sdk/WorkerThread.h"
 #include "host/types/AnalyzerTypes.h"
 
 class AnalyzerSettings;
@@ -38,8 +38,9 @@ struct AnalyzerState {
     // The part of the capture that the analyzer decodes, when it decodes one segment of it.
     std::shared_ptr<Segment> segment;
 
-    // Started and joined on the owner's thread (Start, Wait, KillThread).
-    std::thread worker;
+    // Started and waited for on the owner's thread (Start, Wait, KillThread), through its
+    // one owner.
+    WorkerThread worker;
     // Set by any thread (RequestStop, KillThread), cleared by Start before the worker
     // starts; read by the worker, its cursors and its results.
     std::atomic<bool> stop{false};
