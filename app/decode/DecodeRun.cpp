@@ -97,7 +97,8 @@ bool PollWhile(host::Session& session, CaptureInput& input, ProgressLine& progre
 // results streamed, whole or in segments.
 void StartStreamed(host::Session& session, CaptureInput& input, const DecodeHooks& hooks,
                    const std::optional<host::SegmentWork>& segments) {
-    if (session.Settings() != nullptr) KeepOnlyAheadOfTheCursors(*input.Capture(), *session.Settings());
+    if (session.Settings() != nullptr)
+        KeepOnlyAheadOfTheCursors(*input.Capture(), *session.Settings());
     host::ResultsMode mode;
     mode.streamed = true;
     mode.keep_markers = false;

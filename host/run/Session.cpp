@@ -105,9 +105,9 @@ void Session::Start(const std::function<void()>& body) {
 
 void Session::StartInSegments(const SegmentWork& work) {
     const std::shared_ptr<const Capture> capture = mAnalyzer.mState->capture;
-    auto segmented = capture ? std::make_shared<SegmentedDecode>(capture, work.plan, work.make,
-                                                                 work.settings)
-                             : nullptr;
+    auto segmented =
+        capture ? std::make_shared<SegmentedDecode>(capture, work.plan, work.make, work.settings)
+                : nullptr;
     if (!segmented || !segmented->Begun()) {
         Start();
         return;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -30,19 +29,6 @@ constexpr U64 kSegmentSamples = U64{1} << 20;
 // Gaps of about 400,000 samples and some periods longer than a segment: several splits
 // in a few megabytes of samples and a few kilobytes of file.
 const test_support::RandomBusShape kLongGaps{400'000, 120, 20};
-
-std::vector<U32> Seeds() {
-    U32 count = 6, first = 1;
-    if (const char* given = std::getenv("QUOBE_SEGMENT_SEEDS")) {
-        const std::string text = given;
-        count = static_cast<U32>(std::stoul(text));
-        const size_t comma = text.find(',');
-        if (comma != std::string::npos) first = static_cast<U32>(std::stoul(text.substr(comma + 1)));
-    }
-    std::vector<U32> seeds;
-    for (U32 i = 0; i < count; ++i) seeds.push_back(first + i);
-    return seeds;
-}
 
 struct Form {
     const char* name;
@@ -70,7 +56,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    for (U32 seed : Seeds()) {
+    for (U32 seed : test_support::SeedsToRun(6)) {
         for (const Form& form : kForms) {
             cases.push_back({form.name + std::string("Seed") + std::to_string(seed), seed, form});
         }
@@ -179,8 +165,8 @@ TEST(SegmentedDecodeFollow, AFileThatGrowsAcrossSplitsIsDecodedByOneAnalyzer) {
     child.Signal(SIGINT);
     const RunResult followed = child.Finish();
     ASSERT_EQ(followed.status, 0) << followed.err;
-    const RunResult one = RunQuobe(Joined(Joined({"decode", captures.Path(3)}, Joined(lines, bus.Flags())),
-                                          {"--jobs", "1", "-q"}));
+    const RunResult one = RunQuobe(Joined(
+        Joined({"decode", captures.Path(3)}, Joined(lines, bus.Flags())), {"--jobs", "1", "-q"}));
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_TRUE(ReadFile(target) == one.out) << "the outputs differ";
 }

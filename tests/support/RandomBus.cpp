@@ -1,6 +1,7 @@
 #include "tests/support/RandomBus.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 
@@ -53,7 +54,8 @@ class Traffic {
     std::shared_ptr<host::Capture> Finish(U64 count) {
         std::vector<host::LineSpec> lines;
         const char* names[] = {"MOSI", "MISO", "CLK", "CS"};
-        for (U32 line = 0; line < 4; ++line) lines.push_back({names[line], mInitial[line], mEdges[line]});
+        for (U32 line = 0; line < 4; ++line)
+            lines.push_back({names[line], mInitial[line], mEdges[line]});
         return host::MakeCapture(kRate, count, lines);
     }
 
@@ -96,9 +98,11 @@ U64 Gap(Traffic& traffic) {
 }  // namespace
 
 std::vector<std::string> RandomBus::Flags() const {
-    std::vector<std::string> flags{"--clock", "2", "--enable", "3", "--cpol",
-                                   cpol == BIT_HIGH ? "1" : "0", "--cpha", cpha ? "1" : "0",
-                                   "--bits", std::to_string(bits)};
+    std::vector<std::string> flags{"--clock",  "2",
+                                   "--enable", "3",
+                                   "--cpol",   cpol == BIT_HIGH ? "1" : "0",
+                                   "--cpha",   cpha ? "1" : "0",
+                                   "--bits",   std::to_string(bits)};
     if (lsb_first) flags.push_back("--lsb-first");
     if (enable_active_high) flags.push_back("--enable-active-high");
     return flags;
@@ -120,6 +124,20 @@ std::vector<U64> RandomBus::SplitsFrom(U64 first, U64 min_samples) const {
         }
     }
     return splits;
+}
+
+std::vector<U32> SeedsToRun(U32 count) {
+    U32 first = 1;
+    if (const char* given = std::getenv("QUOBE_SEGMENT_SEEDS")) {
+        const std::string text = given;
+        count = static_cast<U32>(std::stoul(text));
+        const size_t comma = text.find(',');
+        if (comma != std::string::npos)
+            first = static_cast<U32>(std::stoul(text.substr(comma + 1)));
+    }
+    std::vector<U32> seeds;
+    for (U32 i = 0; i < count; ++i) seeds.push_back(first + i);
+    return seeds;
 }
 
 RandomBus MakeRandomBus(U32 seed, const RandomBusShape& shape) {
@@ -168,7 +186,8 @@ RandomBus MakeRandomBus(U32 seed, const RandomBusShape& shape) {
             for (U32 w = 0; w < words; ++w) {
                 // A word that ENABLE cuts short ends the period.
                 const bool cut = traffic.Chance(0.08);
-                const U32 bits = cut ? static_cast<U32>(traffic.Between(0, bus.bits - 1)) : bus.bits;
+                const U32 bits =
+                    cut ? static_cast<U32>(traffic.Between(0, bus.bits - 1)) : bus.bits;
                 t = Pulses(traffic, bus, t, bits, half);
                 if (cut) break;
             }

@@ -55,4 +55,8 @@ struct RandomBus {
 
 RandomBus MakeRandomBus(U32 seed, const RandomBusShape& shape = {});
 
+// The seeds a test runs: 1 to `count`, or those that QUOBE_SEGMENT_SEEDS=COUNT[,FIRST] names
+// (scripts/segments-differential.sh).
+std::vector<U32> SeedsToRun(U32 count);
+
 }  // namespace test_support

@@ -7,7 +7,6 @@
 // (scripts/segments-differential.sh).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,20 +18,6 @@ namespace threads_test {
 namespace {
 
 using test_support::RandomBus;
-
-// The seeds that CI runs, or those that QUOBE_SEGMENT_SEEDS names.
-std::vector<U32> Seeds() {
-    U32 count = 48, first = 1;
-    if (const char* given = std::getenv("QUOBE_SEGMENT_SEEDS")) {
-        const std::string text = given;
-        count = static_cast<U32>(std::stoul(text));
-        const size_t comma = text.find(',');
-        if (comma != std::string::npos) first = static_cast<U32>(std::stoul(text.substr(comma + 1)));
-    }
-    std::vector<U32> seeds;
-    for (U32 i = 0; i < count; ++i) seeds.push_back(first + i);
-    return seeds;
-}
 
 Configure FromBus(const RandomBus& bus) {
     return [&bus](QuobeSPIAnalyzerSettings& s) {
@@ -74,7 +59,7 @@ TEST_P(RandomTraffic, DecodedInSegmentsGivesOneAnalyzersFramesAndPackets) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomTraffic, ::testing::ValuesIn(Seeds()));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomTraffic, ::testing::ValuesIn(test_support::SeedsToRun(48)));
 
 // Traffic that splits at every period, with the splitter set once the first segment has
 // decoded 1000 of its 3000 words: splits are made only in what is still to be published,
