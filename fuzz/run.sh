@@ -33,7 +33,7 @@ if [ ! -x "$binary" ]; then
     echo "$0: $binary is missing; build the fuzzers target in $build" >&2
     exit 2
   fi
-  (cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz)
+  (cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$(scripts/jobs.sh)")
 fi
 
 work="$build/corpus/$target"

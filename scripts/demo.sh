@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target quobe-spi
+cmake --build --preset default --target quobe-spi -j "$(scripts/jobs.sh)"
 exec build/default/bin/quobe-spi demo

@@ -87,8 +87,8 @@ TEST(WindowOfARealCapture, GivesTheFullDecodesFramesInIt) {
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> windows{
         {0, 2}, {1, 9}, {4, 15}, {12, 14}};
     for (const auto& [after, before] : windows) {
-        const std::string from = "@" + std::to_string(last_end(after) + 1);
-        const std::string to = "@" + std::to_string(first_start(before) - 1);
+        const std::string from = std::string("@") + std::to_string(last_end(after) + 1);
+        const std::string to = std::string("@") + std::to_string(first_start(before) - 1);
         const RunResult window = RunQuobe(
             Joined({"decode", kSample, "--json", "-q", "--from", from, "--to", to}, kSampleFlags));
         ASSERT_TRUE(Succeeds(window)) << from << " " << to;

@@ -120,7 +120,7 @@ TEST(Streaming, AReaderThreadFollowsTheCaptureToItsEnd) {
     std::vector<host::LineSpec> specs;
     for (U32 bit = 0; bit < 8; ++bit) {
         const BitLine line = DecodeBit(samples, 1, bit);
-        specs.push_back({"D" + std::to_string(bit), line.initial, line.transitions});
+        specs.push_back({std::string("D") + std::to_string(bit), line.initial, line.transitions});
     }
     const auto original = host::MakeCapture(8'000'000, samples.size(), specs);
     const std::string path = dir.File("big.sr");

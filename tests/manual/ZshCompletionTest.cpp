@@ -17,6 +17,8 @@ using Matches = std::set<std::string>;
 
 // Starts zsh without start-up files ($1 holds _quobe-spi), makes compadd also print each
 // match it adds as "HIT:match", types the line $2 and a Tab, and prints the matches.
+// The line is typed only once the line editor has started (it prints EDITING then): before
+// that the terminal is still in line mode, where the ^U that follows would erase it.
 constexpr const char* kDriver = R"zsh(
 zmodload zsh/zpty || exit 3
 zpty z zsh -f -i
@@ -28,8 +30,10 @@ zpty -w z 'compadd() {
   local h; for h in $hits; do builtin print -r -- "HIT:${IPREFIX}${h}"; done
 }'
 zpty -w z "bindkey '^I' complete-word"
+zpty -w z "zle-line-init() { builtin print -rn -- 'EDI''TING' }; zle -N zle-line-init"
 zpty -w z "print -r -- 'RE''ADY'"
 zpty -r z out '*READY*'
+zpty -r z out '*EDITING*'
 zpty -n -w z "$2"$'\t'
 zpty -w z $'\x15'"print -r -- 'DO''NE'"
 zpty -r z out '*DONE*'
