@@ -84,7 +84,9 @@ std::string JsonHexWord(bool used, U64 word, U32 bits) {
     if (!used) return "null";
     char text[128];
     AnalyzerHelpers::GetNumberString(word, Hexadecimal, bits, text, sizeof text);
-    return "\"" + std::string(text) + "\"";
+    std::string json = "\"";
+    json.append(text).push_back('"');
+    return json;
 }
 
 // One line per frame, read as the exports read them: the count again at each turn (it may
