@@ -107,7 +107,7 @@ TEST_P(SegmentedDecodeForms, FourAnalyzersGiveTheBytesOfOne) {
     const RandomBus& bus = sCaptures->Bus(c.seed);
     const std::vector<U64> splits = bus.SplitsFrom(0, kSegmentSamples);
     ASSERT_GE(splits.size(), 3u) << "the traffic is too short to be split";
-    const auto at = [](U64 sample) { return "@" + std::to_string(sample); };
+    const auto at = [](U64 sample) { return std::string("@") + std::to_string(sample); };
     const U64 a = splits[0], b = splits[1], z = splits.back();
     const std::vector<std::vector<std::string>> windows = {
         {},

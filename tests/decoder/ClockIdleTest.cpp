@@ -50,6 +50,10 @@ TEST_P(ClockIdle, IsTestedWhereDecodingBegins) {
     EXPECT_EQ(d.frame_types, std::vector<U8>(c.frames.size(), 0));
 }
 
+// GCC 12 at -O2 and above takes the vectors of these temporaries for uninitialized (a false
+// -Wmaybe-uninitialized in a plain Release build).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 INSTANTIATE_TEST_SUITE_P(
     Starts, ClockIdle,
     ::testing::Values(
@@ -117,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .markers = Markers(UpArrow, {10, 30, 50, 510}),
                  .packets = {{0, 1}}}),
     CaseName());
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace decoder_test
