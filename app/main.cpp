@@ -75,6 +75,7 @@ int Main(int argc, char** argv) {
     commands.push_back(app::MakeSimulateCommand(program));
     commands.push_back(app::MakeSettingsCommand(program));
     commands.push_back(app::MakeInfoCommand(program));
+    commands.push_back(app::MakeDevicesCommand(program));
     commands.push_back(app::MakeDemoCommand(program));
     commands.push_back(app::MakeManualCommand(program));
     commands.push_back(app::MakeLineNamesCommand(program));

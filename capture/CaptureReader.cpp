@@ -192,10 +192,22 @@ CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options
     OpenedSource opened = OpenSource(path, options, warnings, *mControl);
     mFormat = opened.format;
     mLive = opened.live;
-    mCapture = MakeEmptyCapture(*opened.source, options);
+    Start(std::move(opened.source), options);
+}
+
+CaptureStream::CaptureStream(std::unique_ptr<CaptureSource> source, Format format,
+                             const ReadOptions& options)
+    : mFormat(format),
+      mControl(std::make_unique<ReadControl>(options.interrupted, false)),
+      mLive(true) {
+    Start(std::move(source), options);
+}
+
+void CaptureStream::Start(std::unique_ptr<CaptureSource> source, const ReadOptions& options) {
+    mCapture = MakeEmptyCapture(*source, options);
     // Past its header, a live capture is ended by an interrupt, not failed.
     if (mLive) mControl->EndOnInterrupt();
-    mThread = std::thread([this, source = std::move(opened.source)] {
+    mThread = std::thread([this, source = std::move(source)] {
         // Named, so that it can be told among the program's threads (top -H, a debugger).
         pthread_setname_np(pthread_self(), kReaderThreadName);
         try {

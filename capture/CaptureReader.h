@@ -47,6 +47,8 @@
 
 namespace capture {
 
+class CaptureSource;
+
 enum class Format { Sigrok, Vcd, Raw };
 
 // "sigrok", "vcd", "raw".
@@ -107,6 +109,9 @@ class CaptureStream {
 
     CaptureStream(const std::string& path, const ReadOptions& options,
                   WarningCallback warnings = {});
+    // Reads a source opened elsewhere (an acquisition from a device): live, its samples in
+    // `format`'s form. Of the options, `interrupted` and `bounds` apply.
+    CaptureStream(std::unique_ptr<CaptureSource> source, Format format, const ReadOptions& options);
     // Stops reading early if it is still going and waits for the thread, which ends
     // within a moment also when it waits for input.
     ~CaptureStream();
@@ -133,6 +138,9 @@ class CaptureStream {
     bool Live() const { return mLive; }
 
   private:
+    // Makes the capture and starts the reading thread.
+    void Start(std::unique_ptr<CaptureSource> source, const ReadOptions& options);
+
     Format mFormat;
     std::unique_ptr<ReadControl> mControl;
     bool mLive = false;

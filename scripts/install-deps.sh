@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libzip-dev zlib1g-dev libcli11-dev zip unzip
   sigrok-cli   # tests check that other tools open the captures we write
+  libsigrok-dev   # optional: acquisition from a logic analyzer (built only when found)
   nlohmann-json3-dev   # the view tests talk to the browser in JSON
   groff-base zsh   # the man page is checked through groff, the zsh completion in zsh
 )

@@ -31,6 +31,7 @@ std::unique_ptr<Command> MakeInfoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeDemoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeViewCommand(CLI::App& program);
 std::unique_ptr<Command> MakeSummaryCommand(CLI::App& program);
+std::unique_ptr<Command> MakeDevicesCommand(CLI::App& program);
 
 // Hidden commands, for the build and the shell completion: the man page and completion
 // writer, and the query of a capture's line names.

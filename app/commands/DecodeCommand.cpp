@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/acquire/SaveTarget.h"
 #include "app/cli/AppError.h"
 #include "app/commands/Commands.h"
 #include "app/decode/DecodeArguments.h"
@@ -53,6 +54,7 @@ class DecodeCommand : public Command {
         if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
         RefuseCaptureAsOutput("decode", mRequest.capture_path, mRequest.output.target);
+        RefuseSessionOverOutput("decode", mRequest.capture.acquire.save, mRequest.output.target);
         return RunDecode(mRequest, context);
     }
 
@@ -90,6 +92,7 @@ int RunDecode(const DecodeRequest& request, const AppContext& context) {
         figures->Finish();
         figures->PrintWarnings();
     }
+    decoded.Input().ReportAcquisition();
     return kExitOk;
 }
 

@@ -63,6 +63,7 @@ class SummaryCommand : public Command {
             WriteStandardOutput(report::SummaryText(figures, summary), "the summary");
         }
         gathered.PrintWarnings();
+        decoded.Input().ReportAcquisition();
         return kExitOk;
     }
 

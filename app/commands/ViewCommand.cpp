@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "app/acquire/SaveTarget.h"
 #include "app/cli/AppError.h"
 #include "app/commands/Commands.h"
 #include "app/decode/DecodeArguments.h"
@@ -56,6 +57,7 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
         figures->Finish();
         figures->PrintWarnings();
     }
+    decoded.Input().ReportAcquisition();
     return kExitOk;
 }
 
@@ -81,6 +83,7 @@ class ViewCommand : public Command {
         }
         if (mRequest.output.target.empty()) ThrowUsage("view: -o needs a file name");
         RefuseCaptureAsOutput("view", mRequest.capture_path, mRequest.output.target);
+        RefuseSessionOverOutput("view", mRequest.capture.acquire.save, mRequest.output.target);
         return RunView(mRequest, context);
     }
 

@@ -7,12 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "acquire/Acquire.h"
+#include "app/acquire/AcquisitionReport.h"
+#include "app/acquire/SaveTarget.h"
 #include "app/cli/AppError.h"
 #include "app/cli/OptionChecks.h"
 #include "app/decode/CaptureExitStatus.h"
 #include "app/terminal/Console.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
+#include "capture/CaptureSource.h"
 #include "host/model/Capture.h"
 
 namespace app {
@@ -70,6 +74,10 @@ CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, b
     auto warn = [shown, show_warnings](const std::string& message) {
         if (show_warnings) PrintWarning(shown + ": " + message);
     };
+    if (flags.acquire.Given() || path.empty()) {
+        Acquire(flags, std::move(options));
+        return;
+    }
     // A live capture makes the run live before its header is read, so that no signal
     // falls between; Ctrl-C while the header is read still aborts (the reader fails).
     mLive = capture::IsLiveInput(path, options);
@@ -136,6 +144,35 @@ void CaptureInput::Finish() {
 
 void CaptureInput::Stop() {
     mStream->Stop();
+}
+
+void CaptureInput::Acquire(const CaptureFlags& flags, capture::ReadOptions options) {
+    if (!flags.acquire.Given()) {
+        ThrowUsage("give a capture file (CAPTURE), or --driver NAME to acquire from a logic analyzer");
+    }
+    if (!mPath.empty()) {
+        ThrowUsage(ShownName() + ": give a capture file or --driver, not both");
+    }
+    const acquire::AcquireRequest request = MakeAcquireRequest(flags.acquire);
+    RefuseSessionOverInput(request.save, request.replay);
+    // Live from the start: the first Ctrl-C or SIGTERM ends the acquisition where it stands.
+    mLive = true;
+    EndCaptureOnFirstInterrupt();
+    try {
+        acquire::Acquisition acquisition = acquire::OpenAcquisition(request, {});
+        mPath = acquisition.name;
+        mAcquired = acquisition.outcome;
+        mStream = std::make_unique<capture::CaptureStream>(std::move(acquisition.source),
+                                                           capture::Format::Sigrok, options);
+    } catch (const capture::CaptureError& e) {
+        if (e.Kind() == capture::ErrorKind::Interrupted) throw Interrupted();
+        throw AppError(CaptureExitStatus(e.Kind()), e.what());
+    }
+}
+
+void CaptureInput::ReportAcquisition() const {
+    if (!mAcquired || !mAcquired->overflowed.load()) return;
+    ThrowFailure(AcquisitionShortfall(mPath, *mAcquired));
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/acquire/AcquireFlags.h"
 #include "app/cli/CaptureName.h"
 #include "app/decode/CaptureWindow.h"
 #include "capture/CaptureReader.h"
@@ -32,6 +33,8 @@ struct CaptureFlags {
     bool follow = false;
     // Only the commands that decode offer a window (AddWindowFlags).
     WindowFlags window;
+    // --driver and the rest: acquire instead of reading a file (AddAcquireFlags).
+    AcquireFlags acquire;
 };
 
 void AddCaptureFlags(CLI::App& command, CaptureFlags& flags);
@@ -67,16 +70,22 @@ class CaptureInput {
     void Finish();
     // Asks the reader to stop early.
     void Stop();
+    // After an acquisition that the queue's bound stopped (the outputs kept): an AppError
+    // (status 1) saying how far it got. Nothing for a capture file.
+    void ReportAcquisition() const;
 
   private:
     // Waits while `reading()` holds and the reader goes on, showing progress.
     template <typename Reading>
     void WaitWhile(Reading reading, ProgressLine& progress);
+    // Opens the acquisition that the flags ask for (AcquireFlags), as a live capture.
+    void Acquire(const CaptureFlags& flags, capture::ReadOptions options);
 
     std::string mPath;
     WindowFlags mWindow;
     bool mLive = false;
     std::unique_ptr<capture::CaptureStream> mStream;
+    std::shared_ptr<const acquire::AcquisitionOutcome> mAcquired;
 };
 
 }  // namespace app

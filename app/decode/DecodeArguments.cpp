@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/acquire/AcquireFlags.h"
 #include "app/cli/OptionChecks.h"
 #include "host/types/DisplayBaseNames.h"
 
@@ -41,12 +42,12 @@ void AddCaptureAndLineArguments(CLI::App& command, DecodeRequest& request) {
     command
         .add_option("CAPTURE", request.capture_path,
                     "capture file: sigrok session (.sr), VCD (.vcd) or raw samples; - reads "
-                    "standard input")
-        ->type_name("")
-        ->required();
+                    "standard input; required unless --driver acquires instead")
+        ->type_name("");
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
     AddWindowFlags(command, request.capture.window);
+    AddAcquireFlags(command, request.capture.acquire);
 }
 
 void AddJobsFlag(CLI::App& command, DecodeRequest& request) {

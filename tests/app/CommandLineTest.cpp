@@ -94,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"NoCommand",
                   {},
-                  "give a command: decode, view, summary, simulate, settings, info or demo (see "
-                  "--help)"},
+                  "give a command: decode, view, summary, simulate, settings, info, devices or "
+                  "demo (see --help)"},
         UsageCase{"UnknownCommand",
                   {"transmogrify"},
                   "unknown command \"transmogrify\"; give one of decode, view, summary, "
-                  "simulate, settings, info or demo"},
+                  "simulate, settings, info, devices or demo"},
         UsageCase{"MistypedCommand", {"decod"}, "unknown command \"decod\" (did you mean decode?)"},
         // Not the program's help with status 0.
         UsageCase{"HelpOfAnUnknownCommand", {"inspect", "--help"}, "unknown command \"inspect\""},
