@@ -71,6 +71,7 @@ int Main(int argc, char** argv) {
     // In the order that the help and the messages list them.
     commands.push_back(app::MakeDecodeCommand(program));
     commands.push_back(app::MakeViewCommand(program));
+    commands.push_back(app::MakeServeCommand(program));
     commands.push_back(app::MakeSummaryCommand(program));
     commands.push_back(app::MakeSimulateCommand(program));
     commands.push_back(app::MakeSettingsCommand(program));

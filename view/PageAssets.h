@@ -9,5 +9,7 @@ namespace view {
 std::string_view PageTemplate();
 std::string_view PageScript();
 std::string_view PageStyle();
+// The script of serve's page (the served_scripts of view/CMakeLists.txt).
+std::string_view ServedScript();
 
 }  // namespace view

@@ -50,18 +50,19 @@ std::string HtmlText(std::string_view text) {
 }
 
 // Fills the template's {{NAME}} places in one pass, so nothing inserted is read again.
-std::string FillTemplate(std::string_view page, const std::string& title, const PageData& data) {
+std::string FillTemplate(std::string_view page, const std::string& title, const PageData& data,
+                         std::string_view script = PageScript()) {
     const std::string html_title = HtmlText(title);
     struct Place {
         std::string_view name;
         std::string_view text;
     };
     const Place places[] = {
-        {"{{TITLE}}", html_title}, {"{{STYLE}}", PageStyle()},     {"{{SCRIPT}}", PageScript()},
+        {"{{TITLE}}", html_title}, {"{{STYLE}}", PageStyle()},     {"{{SCRIPT}}", script},
         {"{{DATA}}", data.json},   {"{{BLOB}}", data.blob_base64},
     };
     std::string out;
-    out.reserve(page.size() + data.json.size() + data.blob_base64.size() + PageScript().size() +
+    out.reserve(page.size() + data.json.size() + data.blob_base64.size() + script.size() +
                 PageStyle().size());
     std::size_t at = 0;
     while (at < page.size()) {
@@ -88,6 +89,10 @@ std::string FillTemplate(std::string_view page, const std::string& title, const 
 std::string BuildViewPage(const ViewInput& input) {
     const PageData data = CollectPageData(input);
     return FillTemplate(PageTemplate(), input.title, data);
+}
+
+std::string BuildServedPage(const std::string& title) {
+    return FillTemplate(PageTemplate(), title, PageData{"{\"served\":true}", ""}, ServedScript());
 }
 
 void WritePageFile(const std::string& page, const std::string& target) {

@@ -37,6 +37,10 @@ struct ViewInput {
 
 std::string BuildViewPage(const ViewInput& input);
 
+// The page of `quobe-spi serve`: the same template, styles and drawing, with a script that
+// asks the server for what it shows.
+std::string BuildServedPage(const std::string& title);
+
 // Writes a page through the host's export files: a temporary file beside the target,
 // renamed over it when complete; "-" is standard output. A failure is recorded in the
 // calling thread's host::DiagnosticsScope, as for an export.

@@ -30,6 +30,7 @@ std::unique_ptr<Command> MakeSettingsCommand(CLI::App& program);
 std::unique_ptr<Command> MakeInfoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeDemoCommand(CLI::App& program);
 std::unique_ptr<Command> MakeViewCommand(CLI::App& program);
+std::unique_ptr<Command> MakeServeCommand(CLI::App& program);
 std::unique_ptr<Command> MakeSummaryCommand(CLI::App& program);
 std::unique_ptr<Command> MakeDevicesCommand(CLI::App& program);
 

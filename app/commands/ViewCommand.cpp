@@ -25,6 +25,9 @@ namespace app {
 
 namespace {
 
+// The most frames a page holds: past it, the page would take gigabytes to build and open.
+constexpr U64 kViewMostFrames = 4'000'000;
+
 void ThrowOnFileErrors(const host::DiagnosticsScope& scope) {
     if (!scope.FileErrors().empty()) ThrowFailure(scope.FileErrors().front());
 }
@@ -36,6 +39,12 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
     if (!context.quiet) figures.emplace(decoded, true, progress, report::Gathering::Warnings);
     decoded.Decode(progress, figures ? figures->Hooks() : DecodeHooks{});
 
+    const U64 frames = decoded.Results().GetNumFrames();
+    if (frames > kViewMostFrames) {
+        ThrowUsage(decoded.Input().ShownName() + ": " + std::to_string(frames) +
+                   " frames are more than a page holds (" + std::to_string(kViewMostFrames) +
+                   "): look at them with quobe-spi serve, or give a window with --from and --to");
+    }
     view::ViewInput page;
     page.capture = &decoded.Capture();
     page.results = &decoded.Results();

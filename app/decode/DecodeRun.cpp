@@ -148,6 +148,7 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
     input.WaitForFirstSample(progress);
     host::ResultsMode mode;
     mode.observer = hooks.observer;
+    mode.keep_markers = hooks.keep_markers;
     session.SetResultsMode(mode);
     session.Start();
     PollWhile(session, input, progress, hooks, [&session] { return session.Running(); });

@@ -31,6 +31,8 @@ struct DecodeHooks {
     // Whether a capture file may be decoded in segments at once (DecodedCapture): for an
     // output that writes faster than one worker decodes.
     bool segments = true;
+    // Whether kept results keep the markers too (serve keeps its own).
+    bool keep_markers = true;
 };
 
 // Runs the session's worker to the end of the capture while the capture is read, showing

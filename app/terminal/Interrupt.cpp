@@ -16,14 +16,16 @@ namespace {
 // The one piece of process-wide state, one word that a signal handler can reach: the
 // number of signals received, and in kLiveRun whether the first one only ends the capture.
 constexpr unsigned kLiveRun = 1U << 30;
-constexpr unsigned kSignalCount = kLiveRun - 1;
+constexpr unsigned kCountOnly = 1U << 29;  // serve: signals are only counted
+constexpr unsigned kSignalCount = kCountOnly - 1;
 std::atomic<unsigned> gSignals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal word must be lock-free");
 
 // The first signal asks the program to stop (or the live capture to end); a second one
 // ends it at once.
 extern "C" void OnInterrupt(int signal) {
-    if ((gSignals.fetch_add(1) & kSignalCount) > 0) EndBySignal(signal);
+    const unsigned before = gSignals.fetch_add(1);
+    if ((before & kSignalCount) > 0 && (before & kCountOnly) == 0) EndBySignal(signal);
 }
 
 void Catch(int signal) {
@@ -48,6 +50,17 @@ void EndCaptureOnFirstInterrupt() {
     struct sigaction current {};
     if (sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
     Catch(SIGTERM);
+}
+
+void CountSignalsOnly() {
+    gSignals.fetch_or(kCountOnly);
+    struct sigaction current {};
+    if (sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    Catch(SIGTERM);
+}
+
+unsigned SignalCount() {
+    return gSignals.load() & kSignalCount;
 }
 
 bool SignalReceived() {

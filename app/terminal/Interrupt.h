@@ -17,6 +17,11 @@ void InstallInterruptHandler();
 // first signal only ends the capture (SignalReceived), without asking to abort.
 void EndCaptureOnFirstInterrupt();
 
+// For serve, which decides itself when a signal ends it: no signal ends the program at
+// once; SignalCount() tells how many came.
+void CountSignalsOnly();
+unsigned SignalCount();
+
 // True once a signal came: the capture being read is to end (a live run) or the run to
 // abort (any other).
 bool SignalReceived();

@@ -1,0 +1,225 @@
+// serve: decodes a capture as decode does and serves a page that draws it, asking this
+// program for what it shows (app/serve/): the lines, frames and markers of the range on
+// screen at the screen's resolution, the frame table, the transcript and searches.
+//   quobe-spi serve capture.sr --clock CLK --mosi MOSI --miso MISO --enable CS
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "app/cli/AppError.h"
+#include "app/commands/Commands.h"
+#include "app/decode/DecodeArguments.h"
+#include "app/decode/DecodeFigures.h"
+#include "app/decode/DecodedCapture.h"
+#include "app/serve/HttpServer.h"
+#include "app/serve/ServeApi.h"
+#include "app/serve/ServeIndex.h"
+#include "app/terminal/Console.h"
+#include "app/terminal/Interrupt.h"
+#include "app/terminal/Progress.h"
+#include "host/io/TemporaryFiles.h"
+#include "host/model/Capture.h"
+#include "host/sdk/AnalyzerResults.h"
+#include "host/sdk/AnalyzerSettings.h"
+#include "host/sdk/HostDiagnostics.h"
+#include "report/WarningLines.h"
+#include "view/ViewPage.h"
+
+extern char** environ;
+
+namespace app {
+
+namespace {
+
+// Threads that answer requests: a slow answer (a view over a dense range) leaves the
+// others to the page's other requests.
+constexpr unsigned kServerThreads = 4;
+// How long the end waits for the decode to stop before it ends the program regardless.
+constexpr auto kStopWait = std::chrono::seconds(3);
+
+struct ServeOptions {
+    unsigned short port = 0;
+    std::optional<std::string> listen;
+    bool open = false;
+};
+
+std::vector<serve::ServedLine> ServedLines(const AnalyzerSettings& settings,
+                                           const host::Capture& capture) {
+    std::vector<serve::ServedLine> lines;
+    for (const AnalyzerSettings::RegisteredChannel& registered : settings.GetChannels()) {
+        serve::ServedLine line{registered.label, *registered.channel, std::nullopt};
+        if (line.channel != UndefinedChannel() && line.channel.mDeviceId == CAPTURE_DEVICE_ID &&
+            line.channel.mChannelIndex < capture.LineCount()) {
+            line.index = line.channel.mChannelIndex;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// Starts the desktop's browser on the address, when there is one; never waits for it.
+void OpenBrowser(const std::string& address) {
+    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+        PrintWarning("--open: no xdg-open to start a browser; open the address by hand");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+int RunServe(const DecodeRequest& request, const ServeOptions& options, const AppContext& context) {
+    CountSignalsOnly();
+    DecodedCapture decoded(request, context);
+    const bool live = decoded.Input().IsLive();
+    AnalyzerSettings* settings = decoded.Session().Settings();
+    if (settings == nullptr) ThrowFailure("the analyzer has no settings");
+
+    ProgressLine progress;
+    std::optional<DecodeFigures> figures;
+    figures.emplace(decoded, !context.quiet, progress, report::Gathering::Warnings);
+    serve::ServeIndex index(decoded.Input().Capture(), ServedLines(*settings, decoded.Capture()),
+                            request.output.base, decoded.Driver().BitsPerWord(), &*figures);
+    serve::DecodeState state;
+    state.title = std::filesystem::path(decoded.Input().ShownName()).filename().string();
+    state.live = live;
+    state.has_transcript = decoded.Driver().LineInUse("MOSI") && decoded.Driver().LineInUse("MISO");
+
+    const std::string token = serve::MakeToken();
+    serve::ServeApi api(index, state, token);
+    const std::string address = options.listen.value_or("127.0.0.1");
+    std::optional<serve::HttpServer> server;
+    try {
+        server.emplace(address, options.port, token,
+                       [&api](const serve::HttpRequest& r) { return api.Answer(r); });
+    } catch (const std::runtime_error& e) {
+        ThrowFailure(std::string("serve: ") + e.what());
+    }
+    if (options.listen) {
+        PrintWarning("serve: listening on " + address +
+                     ", not only on this machine's loopback: whoever reaches it with the token "
+                     "reads the decode");
+    }
+    const std::string url = server->Origin() + "/?token=" + token;
+    std::fprintf(stdout, "%s\n", url.c_str());
+    std::fflush(stdout);
+    server->Start(kServerThreads);
+    if (options.open) OpenBrowser(url);
+
+    // The decode runs beside the server; the page sees what it has committed.
+    DecodeHooks hooks = figures->Hooks();
+    hooks.observer = &index;
+    hooks.keep_markers = false;
+    const auto figures_poll = hooks.poll;
+    hooks.poll = [&] {
+        if (!index.HasResults()) index.SetResults(decoded.Session().Results());
+        state.progress.store(decoded.Session().Progress());
+        if (figures_poll) figures_poll();
+    };
+    std::promise<void> ended;
+    std::future<void> decode_end = ended.get_future();
+    std::thread decoder([&] {
+        try {
+            decoded.Decode(progress, hooks);
+            index.SetResults(decoded.Session().Results());
+            std::vector<std::string> warnings =
+                report::WarningLines(figures->Finish(), decoded.Capture().TriggerSample(),
+                                     decoded.Capture().SampleRate());
+            if (!context.quiet) figures->PrintWarnings();
+            std::string transcript;
+            if (state.has_transcript) {
+                host::DiagnosticsScope scope(!context.quiet);
+                transcript = view::ReadExportText(decoded.Results(), request.output.base);
+            }
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.warnings = std::move(warnings);
+            state.starts = serve::LineStarts(transcript);
+            state.transcript = std::move(transcript);
+        } catch (const Interrupted&) {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.error = "the decode was stopped";
+        } catch (const std::exception& e) {
+            PrintError(e.what());
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.error = e.what();
+        }
+        state.progress.store(decoded.Session().Progress());
+        state.done.store(true);
+        ended.set_value();
+    });
+
+    // Live input: the first signal ends the capture (the decode finishes it), the next one
+    // the program; any other input: the first one.
+    const unsigned signals_to_end = live ? 2 : 1;
+    while (SignalCount() < signals_to_end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server->Stop();
+    if (decode_end.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        decoded.Session().RequestStop();
+        decoded.Input().Stop();
+        if (decode_end.wait_for(kStopWait) != std::future_status::ready) {
+            // A reader blocked on input that will not end: end without unwinding.
+            host::RemoveTemporaryPathsNow();
+            std::fflush(stdout);
+            std::_Exit(kExitOk);
+        }
+    }
+    decoder.join();
+    progress.Clear();
+    return kExitOk;
+}
+
+class ServeCommand : public Command {
+  public:
+    explicit ServeCommand(CLI::App& program) {
+        mParser = program.add_subcommand(
+            "serve", "Decode a capture and serve a page that draws it, live, to a browser");
+        CLI::Option* base =
+            AddDecodeArguments(*mParser, mRequest, "number base of the texts (default hex)");
+        CLI::Option* port =
+            mParser
+                ->add_option("--port", mOptions.port, "the port to listen on (default: a free one)")
+                ->type_name("N");
+        CLI::Option* listen =
+            mParser
+                ->add_option("--listen", mListen,
+                             "the address to listen on instead of 127.0.0.1 (an IP address)")
+                ->type_name("ADDR");
+        CLI::Option* open =
+            mParser->add_flag("--open", mOptions.open, "start the desktop's browser on the page");
+        for (CLI::Option* option : {base, port, listen, open}) option->group("Serving");
+        AddCaptureFlags(*mParser, mRequest.capture);
+    }
+
+    int Run(const AppContext& context) override {
+        if (!mRequest.spi.clock && !mRequest.spi.settings) {
+            ThrowUsage("serve: give the clock line with --clock CH (or --settings)");
+        }
+        if (!mListen.empty()) mOptions.listen = mListen;
+        return RunServe(mRequest, mOptions, context);
+    }
+
+  private:
+    DecodeRequest mRequest;
+    ServeOptions mOptions;
+    std::string mListen;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeServeCommand(CLI::App& program) {
+    return std::make_unique<ServeCommand>(program);
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+// The JSON API of `quobe-spi serve` (documented in view/README.md): the page and its
+// script, the decode's status, the view of a range at the screen's resolution, the frame
+// table, the transcript and the search over the whole capture.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/serve/HttpServer.h"
+#include "app/serve/ServeIndex.h"
+
+namespace app::serve {
+
+class SearchJobs;
+
+// What the decode tells the page as it goes; set by the command, read by the API.
+struct DecodeState {
+    std::string title;
+    bool live = false;
+    std::atomic<U64> progress{0};
+    std::atomic<bool> done{false};
+    mutable std::mutex mutex;  // guards what follows
+    std::string error;
+    std::vector<std::string> warnings;
+    bool has_transcript = false;
+    std::string transcript;           // the plug-in's export, once the decode is done
+    std::vector<std::size_t> starts;  // where each transcript line begins
+};
+
+// Bounds of the requests.
+inline constexpr U64 kMaxColumns = 4096;
+inline constexpr U64 kMaxRows = 1000;
+inline constexpr U64 kMaxSample = U64{1} << 53;
+
+class ServeApi {
+  public:
+    ServeApi(ServeIndex& index, DecodeState& state, std::string token);
+    ~ServeApi();
+    HttpResponse Answer(const HttpRequest& request);
+
+  private:
+    HttpResponse Page() const;
+    HttpResponse Status() const;
+    HttpResponse ViewRange(const HttpRequest& request);
+    HttpResponse Frames(const HttpRequest& request);
+    HttpResponse Transcript(const HttpRequest& request) const;
+    HttpResponse Edges(const HttpRequest& request) const;
+    HttpResponse StartSearch(const HttpRequest& request);
+    HttpResponse SearchResults(const HttpRequest& request) const;
+
+    ServeIndex& mIndex;
+    DecodeState& mState;
+    std::string mToken;
+    std::unique_ptr<SearchJobs> mSearches;
+};
+
+// Splits a transcript into the starts of its lines (the export begins each with a line
+// feed; the empty text before the first is no line).
+std::vector<std::size_t> LineStarts(const std::string& text);
+
+}  // namespace app::serve

@@ -1,0 +1,111 @@
+// What `quobe-spi serve` answers from: the capture's lines (kept whole, read in place), the
+// analyzer's results (kept whole), and what this index gathers as the worker commits:
+// the markers of each line and the packets. Every query may run on any thread while the
+// decode goes on; it sees what is committed.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/model/AppendOnlyBlocks.h"
+#include "host/model/ResultsObserver.h"
+#include "host/types/AnalyzerTypes.h"
+
+class AnalyzerResults;
+
+namespace host {
+class Capture;
+}
+
+namespace app::serve {
+
+struct ServedLine {
+    std::string label;  // MOSI, MISO, CLOCK, ENABLE
+    Channel channel;
+    std::optional<U32> index;  // the capture's line, when in use
+};
+
+class ServeIndex : public host::ResultsObserver {
+  public:
+    // `forward` (not owned, may be null) also sees the frames and packets.
+    ServeIndex(std::shared_ptr<const host::Capture> capture, std::vector<ServedLine> lines,
+               DisplayBase base, U32 bits_per_word, host::ResultsObserver* forward);
+
+    // --- the worker's thread, inside CommitResults ---
+    bool WantsMarkers() const override { return true; }
+    void OnMarker(const Channel& channel, U64 sample, MarkerType type) override;
+    void OnFrame(U64 frame_index, const Frame& frame) override;
+    void OnPacket(U64 packet_id, U64 first_frame, U64 last_frame) override;
+
+    // --- the owner, once the worker has made its results ---
+    void SetResults(AnalyzerResults* results) { mResults.store(results); }
+
+    // --- any thread ---
+    const host::Capture& Capture() const { return *mCapture; }
+    const std::vector<ServedLine>& Lines() const { return mLines; }
+    DisplayBase Base() const { return mBase; }
+    U32 BitsPerWord() const { return mBitsPerWord; }
+    bool HasResults() const { return mResults.load() != nullptr; }
+
+    // Transitions of a capture line at or before `sample`, among those published.
+    U64 CountThrough(U32 line, U64 sample) const;
+    U64 PublishedEdges(U32 line) const;
+    U64 EdgeSample(U32 line, U64 index) const;
+    BitState LevelAt(U32 line, U64 sample) const;
+
+    struct MarkerEntry {
+        U64 sample;
+        U8 type;
+    };
+    U64 MarkerCount(std::size_t line) const;
+    MarkerEntry MarkerAt(std::size_t line, U64 index) const;
+    // The first marker of the line at or after `sample`.
+    U64 FirstMarkerFrom(std::size_t line, U64 sample) const;
+
+    U64 FrameCount() const;
+    Frame FrameAt(U64 index) const;
+    // The first frame that ends at or after `sample` / that starts after `sample`.
+    U64 FirstFrameEndingFrom(U64 sample) const;
+    U64 FirstFrameStartingAfter(U64 sample) const;
+
+    struct PacketEntry {
+        U64 first_frame;
+        U64 last_frame;
+    };
+    U64 PacketCount() const { return mPacketCount.load(std::memory_order_acquire); }
+    PacketEntry PacketAt(U64 id) const { return mPackets.At(id); }
+    // The packet holding the frame, or none.
+    std::optional<U64> PacketOf(U64 frame_index) const;
+    // The first packet whose last frame is at or after `frame_index`.
+    U64 FirstPacketEndingFrom(U64 frame_index) const;
+
+    // The plug-in's texts of a frame (its text operations, one caller at a time): the
+    // bubble texts on a line, the table texts.
+    std::vector<std::string> BubbleTexts(U64 frame_index, const Channel& channel);
+    std::vector<std::string> TableTexts(U64 frame_index);
+
+  private:
+    struct MarkerLine {
+        Channel channel;
+        host::AppendOnlyBlocks<MarkerEntry, 14> entries;
+        U64 written = 0;  // the worker's
+        std::atomic<U64> committed{0};
+    };
+
+    std::shared_ptr<const host::Capture> mCapture;
+    std::vector<ServedLine> mLines;
+    DisplayBase mBase;
+    U32 mBitsPerWord;
+    host::ResultsObserver* mForward;
+    std::vector<std::unique_ptr<MarkerLine>> mMarkers;  // one per line, as mLines
+    host::AppendOnlyBlocks<PacketEntry, 12> mPackets;
+    std::atomic<U64> mPacketCount{0};
+    std::atomic<AnalyzerResults*> mResults{nullptr};
+    std::mutex mTextMutex;
+};
+
+}  // namespace app::serve
