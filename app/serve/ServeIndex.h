@@ -76,7 +76,10 @@ class ServeIndex : public host::ResultsObserver {
         U64 first_frame;
         U64 last_frame;
     };
-    U64 PacketCount() const { return mPacketCount.load(std::memory_order_acquire); }
+    // None until the results are set: a packet's samples are read from its frames.
+    U64 PacketCount() const {
+        return HasResults() ? mPacketCount.load(std::memory_order_acquire) : 0;
+    }
     PacketEntry PacketAt(U64 id) const { return mPackets.At(id); }
     // The packet holding the frame, or none.
     std::optional<U64> PacketOf(U64 frame_index) const;

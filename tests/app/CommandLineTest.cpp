@@ -94,11 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"NoCommand",
                   {},
-                  "give a command: decode, view, summary, simulate, settings, info, devices or "
+                  "give a command: decode, view, serve, summary, simulate, settings, info, devices or "
                   "demo (see --help)"},
         UsageCase{"UnknownCommand",
                   {"transmogrify"},
-                  "unknown command \"transmogrify\"; give one of decode, view, summary, "
+                  "unknown command \"transmogrify\"; give one of decode, view, serve, summary, "
                   "simulate, settings, info, devices or demo"},
         UsageCase{"MistypedCommand", {"decod"}, "unknown command \"decod\" (did you mean decode?)"},
         // Not the program's help with status 0.

@@ -39,6 +39,10 @@ function serve(args, stdin) {
 
 function stop(child) {
   return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) {
+      resolve(child.exitCode);
+      return;
+    }
     child.removeAllListeners("exit");
     child.on("exit", (code) => resolve(code));
     child.kill("SIGTERM");
@@ -173,8 +177,10 @@ test("a live pipe: the page fills and follows the end as the capture grows", asy
     assert.equal(state.following, false);
     await page.close();
   } finally {
-    // The first signal ends the capture, the second the program.
+    // The first signal ends the capture, the second the program; the second is sent once
+    // the first has been taken (two pending signals of a kind are one).
     child.kill("SIGTERM");
+    await new Promise((r) => setTimeout(r, 300));
     assert.equal(await stop(child), 0);
   }
 });
