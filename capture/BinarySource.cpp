@@ -16,10 +16,12 @@ std::vector<host::LineInfo> LineInfos(const std::vector<BinaryLine>& lines,
     return infos;
 }
 
-void WarnPartialSample(size_t bytes, const WarningCallback& warnings) {
+void WarnPartialSample(size_t bytes, U32 unitsize, const WarningCallback& warnings) {
     if (bytes > 0 && warnings) {
-        warnings("the last " + std::to_string(bytes) +
-                 " bytes do not make a whole sample and are ignored");
+        const bool one = bytes == 1;
+        warnings("the last " + std::to_string(bytes) + (one ? " byte does" : " bytes do") +
+                 " not make a whole sample of " + std::to_string(unitsize) + " bytes and " +
+                 (one ? "is" : "are") + " ignored");
     }
 }
 
@@ -50,7 +52,7 @@ void BinarySource::ReadSamples(host::Capture& capture, const ReadControl& contro
         capture.PublishSamples(mScanner.SampleCount());
         if (control.Stopped()) return;
     } while (ReadMore());
-    WarnPartialSample(mScanner.PendingBytes(), mWarnings);
+    WarnPartialSample(mScanner.PendingBytes(), mScanner.Unitsize(), mWarnings);
     capture.Finish(mScanner.SampleCount());
 }
 

@@ -28,8 +28,8 @@ std::vector<int> BitLines(U32 unitsize, const std::vector<BinaryLine>& lines);
 // The lines with their levels at sample 0.
 std::vector<host::LineInfo> LineInfos(const std::vector<BinaryLine>& lines,
                                       const std::vector<BitState>& levels);
-// Warns of the bytes after the last whole sample, if any.
-void WarnPartialSample(size_t bytes, const WarningCallback& warnings);
+// Warns of the bytes after the last whole sample of `unitsize` bytes, if any.
+void WarnPartialSample(size_t bytes, U32 unitsize, const WarningCallback& warnings);
 
 class BinarySource : public CaptureSource {
   public:

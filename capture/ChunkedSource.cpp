@@ -100,7 +100,7 @@ void ChunkedSource::ReadSamples(host::Capture& capture, const ReadControl& contr
         Add(*piece, capture);
         mScan->Recycle(std::move(piece));
     }
-    WarnPartialSample(mTailSize, mWarnings);
+    WarnPartialSample(mTailSize, mFinder.Unitsize(), mWarnings);
     capture.Finish(mSamples);
 }
 

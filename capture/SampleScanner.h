@@ -34,6 +34,7 @@ class SampleScanner {
 
     U64 SampleCount() const { return mBase; }
     size_t PendingBytes() const { return mFill; }
+    U32 Unitsize() const { return mUnitsize; }
 
   private:
     TransitionFinder mFinder;

@@ -4,6 +4,11 @@
 //                                that time 125 falls in, when resampling)
 // Changes that fall in one sample are merged; a line that ends the sample where it began
 // has no transition there.
+//
+// sigrok-cli writes the values of analog channels as text lines among the VCD lines
+// ("A0: -10.0000 V DC") when it is not told to keep to the logic channels: such lines are
+// passed over, and one warning names their channels.
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -43,6 +48,11 @@ std::string At(U64 line) {
 bool IsScalarValue(char c) {
     constexpr std::string_view kStates = "01xXzZuUwWlLhH-";
     return kStates.find(c) != std::string_view::npos;
+}
+
+// The first word of an analog value's text line: the channel's name and a colon.
+bool IsAnalogLabel(std::string_view word) {
+    return word.size() >= 2 && word.back() == ':';
 }
 
 // Maps a time to its sample: either one to one, or resampled to a rate.
@@ -117,6 +127,7 @@ class VcdSource : public CaptureSource {
         mWarned.assign(lines, 0);
         mAssigned.assign(lines, 0);
         Run(nullptr, nullptr);  // up to the first sample after 0
+        WarnAnalog();
         Flush(nullptr);
         for (U32 l = 0; l < lines; ++l) {
             if (!mAssigned[l]) WarnUnknown(l);
@@ -137,6 +148,7 @@ class VcdSource : public CaptureSource {
         mTokens.SetBeforeRead([this, &capture] { capture.PublishSamples(mSample); });
         const bool finished = Run(&capture, &control);
         mTokens.SetBeforeRead({});
+        WarnAnalog();
         if (!finished) return;
         // A bare final timestamp from a writer that puts it at the capture's end is the
         // sample after the last one.
@@ -158,6 +170,10 @@ class VcdSource : public CaptureSource {
     const VcdHeader::Code* FindCode(std::string_view code) const;
     void Flush(host::Capture* capture);
     void WarnUnknown(U32 line);
+    // Passes over the text line of an analog value that begins with `label`.
+    void SkipAnalogLine(std::string_view label);
+    // Warns once of the analog channels met so far.
+    void WarnAnalog();
 
     VcdTokenizer mTokens;
     WarningCallback mWarnings;
@@ -174,6 +190,8 @@ class VcdSource : public CaptureSource {
     std::vector<U32> mDirtyLines;
     std::vector<U8> mWarned;
     std::vector<U8> mAssigned;
+    std::vector<std::string> mAnalogNames;  // in the order first met
+    bool mAnalogWarned = false;
     U64 mSample = 0;
     U64 mLastTime = 0;
     bool mAnyTime = false;
@@ -186,6 +204,37 @@ void VcdSource::WarnUnknown(U32 line) {
         mWarnings("wire " + mHeader.line_names[line] +
                   " is x, z or unknown at some samples; read as low");
     }
+}
+
+void VcdSource::SkipAnalogLine(std::string_view label) {
+    std::string name(label.substr(0, label.size() - 1));
+    if (!mAnalogWarned &&
+        std::find(mAnalogNames.begin(), mAnalogNames.end(), name) == mAnalogNames.end()) {
+        mAnalogNames.push_back(std::move(name));
+    }
+    mTokens.SkipRestOfLine();
+}
+
+void VcdSource::WarnAnalog() {
+    if (mAnalogWarned || mAnalogNames.empty()) return;
+    mAnalogWarned = true;
+    std::vector<std::string> analog = std::move(mAnalogNames);
+    mAnalogNames.clear();
+    // A0, A1, ..., A10: shorter names first.
+    std::sort(analog.begin(), analog.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    if (!mWarnings) return;
+    const auto joined = [](const std::vector<std::string>& names, const char* separator) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : separator) + name;
+        return text;
+    };
+    mWarnings("passed over the text lines of analog channel" +
+              std::string(analog.size() > 1 ? "s " : " ") + joined(analog, ", ") +
+              ", which are not VCD; the logic channels are read. sigrok-cli leaves them out "
+              "when told the logic channels with -C " +
+              joined(mHeader.line_names, ","));
 }
 
 const VcdHeader::Code* VcdSource::FindCode(std::string_view code) const {
@@ -272,6 +321,9 @@ bool VcdSource::Run(host::Capture* capture, const ReadControl* control) {
         if (word.empty()) return true;
         const char first = word.front();
         if (first == '#') {
+            // The analog lines of one acquired packet stand together: the next timestamp
+            // after them has met all of their channels.
+            if (!mAnalogNames.empty()) WarnAnalog();
             const U64 sample = SampleOfTime(word);
             if (sample > mSample) {
                 Flush(capture);
@@ -295,8 +347,11 @@ bool VcdSource::Run(host::Capture* capture, const ReadControl* control) {
                 continue;
             }
             SkipToEnd(word);
-        } else if (IsScalarValue(first)) {
+        } else if (IsScalarValue(first) &&
+                   (!IsAnalogLabel(word) || FindCode(word.substr(1)) != nullptr)) {
             Change(word.substr(1), first);
+        } else if (IsAnalogLabel(word)) {
+            SkipAnalogLine(word);
         } else {
             ThrowMalformed("unexpected \"" + std::string(word) + "\"" + At(mTokens.Line()));
         }

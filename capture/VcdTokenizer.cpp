@@ -31,6 +31,13 @@ bool VcdTokenizer::ReadMore(size_t keep) {
     return n > 0;
 }
 
+void VcdTokenizer::SkipRestOfLine() {
+    for (;;) {
+        while (mPos < mEnd && mBuffer[mPos] != '\n') ++mPos;
+        if (mPos < mEnd || mEof || !ReadMore(mPos)) return;
+    }
+}
+
 std::string_view VcdTokenizer::Next() {
     for (;;) {
         while (mPos < mEnd && IsSpace(mBuffer[mPos])) {

@@ -23,6 +23,8 @@ class VcdTokenizer {
     // The next word, or an empty view at the end of the file. The view is valid until the
     // next call.
     std::string_view Next();
+    // Passes over the rest of the line of the word that Next() returned last.
+    void SkipRestOfLine();
     // The line of the word that Next() returned last (from 1).
     U64 Line() const { return mTokenLine; }
     // Called before each read from the file after the first, so that what the words so

@@ -35,6 +35,32 @@ TEST(RawReader, EveryBitIsALineNamedByItsIndex) {
     }
 }
 
+// Bytes past the last whole sample are told, so that a unitsize that does not fit the
+// input, or an input cut inside a sample, does not pass unseen; the whole samples read.
+TEST(RawReader, BytesThatMakeNoWholeSampleAreToldAndIgnored) {
+    const struct {
+        size_t bytes;
+        U32 unitsize;
+        U64 samples;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {12, 4, 3, {}},
+        {13, 4, 3, {"the last 1 byte does not make a whole sample of 4 bytes and is ignored"}},
+        {11, 4, 2, {"the last 3 bytes do not make a whole sample of 4 bytes and are ignored"}},
+        {2, 3, 0, {"the last 2 bytes do not make a whole sample of 3 bytes and are ignored"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes of unitsize " + std::to_string(c.unitsize));
+        ScratchDir dir;
+        const std::string path = dir.File("capture.bin");
+        WriteFile(path, RandomBytes(c.bytes, 9));
+        Warnings warnings;
+        const auto capture = ReadCapture(path, Raw(1000, c.unitsize), warnings.Callback());
+        EXPECT_EQ(capture->SampleCount(), c.samples);
+        EXPECT_EQ(warnings.lines, c.warnings);
+    }
+}
+
 TEST(RawReader, RateAndUnitsizeAreRequired) {
     ScratchDir dir;
     const std::string path = dir.File("capture.raw");

@@ -332,9 +332,9 @@ TEST(SigrokReader, TrailingPartialSampleIsIgnoredWithAWarningAndEmptyDataIsNoSam
                     {}, warnings.Callback());
     EXPECT_EQ(capture->SampleCount(), 2u);
     EXPECT_EQ(Transitions(*capture, 0), (std::vector<U64>{1}));
-    EXPECT_EQ(
-        warnings.lines,
-        (std::vector<std::string>{"the last 1 bytes do not make a whole sample and are ignored"}));
+    EXPECT_EQ(warnings.lines,
+              (std::vector<std::string>{
+                  "the last 1 byte does not make a whole sample of 2 bytes and is ignored"}));
 
     capture = ReadCapture(MakeSession(dir, "empty.sr", keys, {{"logic-1-1", ""}}), {});
     EXPECT_TRUE(capture->Finished());

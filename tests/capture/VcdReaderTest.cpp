@@ -265,6 +265,54 @@ TEST(VcdReader, VectorAndRealVariablesAreSkippedWithAWarning) {
               "the VCD file declares no scalar wires");
 }
 
+// sigrok-cli writes the values of analog channels as text among the VCD lines unless told
+// the logic channels with -C: the same acquisition reads as without them, with one warning.
+TEST(VcdReader, AnalogTextLinesOfAnAcquisitionArePassedOverWithOneWarning) {
+    const std::string fixtures = QUOBE_CAPTURE_FIXTURES;
+    Warnings warnings;
+    const auto mixed = ReadCapture(fixtures + "/analog-text.vcd", {}, warnings.Callback());
+    const auto logic = ReadCapture(fixtures + "/logic-only.vcd", {});
+    EXPECT_EQ(mixed->SampleRate(), logic->SampleRate());
+    EXPECT_EQ(mixed->SampleCount(), logic->SampleCount());
+    ASSERT_EQ(LineNames(*mixed), LineNames(*logic));
+    for (U32 line = 0; line < mixed->LineCount(); ++line) {
+        EXPECT_EQ(mixed->InitialLevel(line), logic->InitialLevel(line)) << line;
+        EXPECT_EQ(Transitions(*mixed, line), Transitions(*logic, line)) << line;
+    }
+    EXPECT_EQ(warnings.lines,
+              (std::vector<std::string>{
+                  "passed over the text lines of analog channels A0, A1, which are not VCD; the "
+                  "logic channels are read. sigrok-cli leaves them out when told the logic "
+                  "channels with -C D0,D1,D2,D3"}));
+}
+
+TEST(VcdReader, AnAnalogLineIsAWordEndingInAColonThatNamesNoWire) {
+    const std::string header =
+        "$timescale 1 us $end\n$var wire 1 ! a $end\n$var wire 1 : b $end\n"
+        "$enddefinitions $end\n#0 0! 0:\n";
+    const struct {
+        std::string body;
+        std::vector<U64> a, b;
+        size_t warnings;
+    } cases[] = {
+        // "1:" changes wire b, whose code is a colon.
+        {"#4 1! 1:\n#6\n", {4}, {4}, 0},
+        // Names of every kind, a line with nothing after its label, and values that look
+        // like changes ("1!") are passed over whole.
+        {"#4 1!\nA0: -10.0000 V DC\nx3: 1! 1:\nA10:\n#6 0!\n#8\n", {4, 6}, {}, 1},
+        // An analog line between changes of one sample.
+        {"#4 1!\nA0: 3.0902 V DC\n1:\n#6\n", {4}, {4}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Warnings warnings;
+        const auto capture = ReadVcd(header + c.body, {}, &warnings);
+        EXPECT_EQ(Transitions(*capture, 0), c.a);
+        EXPECT_EQ(Transitions(*capture, 1), c.b);
+        EXPECT_EQ(warnings.lines.size(), c.warnings);
+    }
+}
+
 TEST(VcdReader, FirstTimestampAfterZeroLeavesTheValuesBeforeItAtSampleZero) {
     const auto capture = ReadVcd(
         "$timescale 1 us $end\n$var wire 1 ! a $end\n$enddefinitions $end\n1!\n#100 0!\n#150 1!\n");
