@@ -19,6 +19,9 @@ struct BusSetup {
     U32 bits = 8;
     bool mosi_used = false;
     bool miso_used = false;
+    // ENABLE is shown to the analyzer as becoming active at the first sample when it is
+    // active there (--enable-at-start): the period under way there is decoded as any other.
+    bool enable_at_start = false;
 };
 
 }  // namespace report

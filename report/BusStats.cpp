@@ -42,7 +42,10 @@ BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener
         mEnable.emplace(capture.Edges(*mSetup.enable), &mEnableMark);
         mEnableActive = capture.InitialLevel(*mSetup.enable) == mSetup.enable_active;
         mBeganActive = mEnableActive;
-        mInStartPeriod = mEnableActive;
+        // A period under way at the first sample is skipped, unless the analyzer is shown
+        // ENABLE becoming active there: then it is a period as any other.
+        mInStartPeriod = mEnableActive && !mSetup.enable_at_start;
+        if (mEnableActive && mSetup.enable_at_start) ++mPeriodsBegun;
     }
 }
 
@@ -93,6 +96,13 @@ void BusStats::EndOfCapture() {
     mInDataFrame = false;
     if (mWalking) WalkThrough(std::numeric_limits<U64>::max());
     mSampleCount = mCapture.SampleCount() - mFirst;
+    if (mSetup.enable) {
+        // Every change to the active level begins a period; the one under way at the first
+        // sample counts when it is decoded.
+        const U64 changes = mCapture.Edges(*mSetup.enable).Published();
+        mTestedPeriods = mBeganActive ? changes / 2 : (changes + 1) / 2;
+        if (mBeganActive && mSetup.enable_at_start) ++mTestedPeriods;
+    }
     const U64 end = mCapture.SampleCount();
     if (mEnableActive && end > mPeriodStart) mBusy += end - mPeriodStart;
 }

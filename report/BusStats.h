@@ -45,7 +45,8 @@ struct EventCount {
 
 // The ENABLE period that is already active at sample 0, when it holds at least a word's
 // worth of sampling edges: a word may have been sent there. (A capture that begins a few
-// bits into a word leaves fewer, and nothing whole is lost.)
+// bits into a word leaves fewer, and nothing whole is lost.) None when that period is
+// decoded (BusSetup::enable_at_start).
 struct StartPeriod {
     U64 sampling_edges = 0;
     std::optional<U64> ends_at;  // none: ENABLE stays active to the capture's end
@@ -97,6 +98,9 @@ class BusStats {
     U64 Frames() const { return mFrames; }
     U64 DataFrames() const { return mDataFrames; }
     const EventCount& SkippedPeriods() const { return mSkipped; }
+    // After EndOfCapture: the ENABLE periods that the analyzer tested for the clock's idle
+    // level, skipped or decoded (with ENABLE in use).
+    U64 TestedPeriods() const { return mTestedPeriods; }
     const std::optional<StartPeriod>& StartInside() const { return mStartPeriod; }
     // ENABLE is active at sample 0 (whether or not that period holds clock edges).
     bool BeganActive() const { return mBeganActive; }
@@ -162,7 +166,8 @@ class BusStats {
     U64 mAllClockEdges = 0;
     U64 mClockEdgesInPeriods = 0;  // in periods that were neither the start one nor skipped
     U64 mClockEdgesOutside = 0;
-    U64 mPeriodsBegun = 0;
+    U64 mPeriodsBegun = 0;  // while walking
+    U64 mTestedPeriods = 0;
     Histogram mSpacing;
     Histogram mPeriods;
     U64 mBusy = 0;

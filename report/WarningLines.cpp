@@ -1,6 +1,7 @@
 #include "report/WarningLines.h"
 
 #include "report/BusStats.h"
+#include "report/ErrorFrameName.h"
 #include "report/UnitText.h"
 
 namespace report {
@@ -26,14 +27,39 @@ std::string StartPeriodLine(const BusStats& stats, U64 trigger, U32 rate) {
         Counted(period.sampling_edges / bits, "word", "words") + "); ENABLE stays active ";
     line += period.ends_at ? "until " + SampleTimeText(*period.ends_at, trigger, rate)
                            : std::string("to the end of the capture");
-    return line;
+    return line + "; --enable-at-start decodes it";
 }
 
-std::string SkippedLine(const EventCount& skipped, U64 trigger, U32 rate) {
-    return Counted(skipped.count, "ENABLE period was", "ENABLE periods were") +
-           " skipped because the clock was not at its idle level when ENABLE became active "
-           "(error frames); the first at " +
-           SampleTimeText(skipped.first, trigger, rate);
+// The other clock polarity, the one whose idle level the skipped periods began at.
+std::string OtherPolarity(const BusSetup& setup) {
+    return setup.clock_idle == BIT_LOW ? "--cpol 1" : "--cpol 0";
+}
+
+std::string SkippedLine(const BusStats& stats, U64 trigger, U32 rate) {
+    const EventCount& skipped = stats.SkippedPeriods();
+    const U64 periods = stats.TestedPeriods();
+    // Most periods skipped: the polarity given is likely the wrong one. The analyzer skips
+    // a period where the clock is away from its idle level, so every one of them began
+    // with the clock at the other level, which is idle for the other polarity.
+    const bool most = periods > 0 && skipped.count * 2 > periods;
+    std::string line = most ? std::to_string(skipped.count) + " of " +
+                                  Counted(periods, "ENABLE period was", "ENABLE periods were")
+                            : Counted(skipped.count, "ENABLE period was", "ENABLE periods were");
+    line += skipped.count == 1 ? " skipped as a " : " skipped as ";
+    line += std::string(kErrorFrameName) + (skipped.count == 1 ? "" : "es");
+    line += " (error frame";
+    line += skipped.count == 1 ? "" : "s";
+    line += "): the clock was not at its idle level when ENABLE became active; the first at " +
+            SampleTimeText(skipped.first, trigger, rate);
+    if (most) {
+        const bool high = stats.Setup().clock_idle == BIT_LOW;
+        line +=
+            std::string(skipped.count == 1 ? ". It began"
+                                           : ". All " + std::to_string(skipped.count) + " began") +
+            " with the clock " + (high ? "high" : "low") + ", its idle level with " +
+            OtherPolarity(stats.Setup()) + " (check --cpol)";
+    }
+    return line;
 }
 
 std::string NothingLine(const BusStats& stats) {
@@ -50,7 +76,8 @@ std::string NothingLine(const BusStats& stats) {
                        : std::string("ENABLE never becomes active (check --enable)");
         case NothingCause::EveryPeriodSkipped:
             return "every ENABLE period began with the clock away from its idle level (check "
-                   "--cpol and --clock)";
+                   "--clock, and try " +
+                   OtherPolarity(stats.Setup()) + ")";
         case NothingCause::ClockOutsidePeriods:
             return "the clock has " + Counted(stats.ClockEdgesInPeriods(), "edge", "edges") +
                    " while ENABLE is active and " +
@@ -71,7 +98,7 @@ std::vector<std::string> WarningLines(const BusStats& stats, U64 trigger_sample,
         lines.push_back(StartPeriodLine(stats, trigger_sample, sample_rate));
     }
     if (stats.SkippedPeriods().count > 0) {
-        lines.push_back(SkippedLine(stats.SkippedPeriods(), trigger_sample, sample_rate));
+        lines.push_back(SkippedLine(stats, trigger_sample, sample_rate));
     }
     const std::string nothing = NothingLine(stats);
     if (!nothing.empty()) lines.push_back("nothing was decoded: " + nothing);
@@ -82,11 +109,13 @@ std::string FirstEventLine(BusEvent event, U64 sample, U64 trigger_sample, U32 s
     switch (event) {
         case BusEvent::StartInsidePeriod:
             return std::string(sample > 0 ? "the window" : "the capture") +
-                   " begins inside an ENABLE period, which is not decoded (more at the end)";
+                   " begins inside an ENABLE period, which is not decoded (--enable-at-start "
+                   "decodes it; more at the end)";
         case BusEvent::SkippedPeriod:
             return "an ENABLE period was skipped at " +
-                   SampleTimeText(sample, trigger_sample, sample_rate) +
-                   " because the clock was not at its idle level when ENABLE became active (an "
+                   SampleTimeText(sample, trigger_sample, sample_rate) + " as a " +
+                   kErrorFrameName +
+                   ": the clock was not at its idle level when ENABLE became active (an "
                    "error frame; the count follows at the end)";
     }
     return "";

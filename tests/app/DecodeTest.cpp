@@ -159,10 +159,11 @@ TEST(AppDemo, PrintsTheTranscriptOfTheBundledSample) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, ReadFile(kSampleTranscript));
     // The sample holds one period that begins with the clock high (examples/README.md).
-    EXPECT_EQ(result.err, "quobe-spi: warning: " + kSample +
-                              ": 1 ENABLE period was skipped because the clock was not at its "
-                              "idle level when ENABLE became active (error frames); the first "
-                              "at 0.00166806 s\n");
+    EXPECT_EQ(result.err,
+              "quobe-spi: warning: " + kSample +
+                  ": 1 ENABLE period was skipped as a settings mismatch (error frame): the clock "
+                  "was not at its idle level when ENABLE became active; the first at "
+                  "0.00166806 s\n");
 }
 
 }  // namespace

@@ -119,5 +119,66 @@ TEST_F(ManPage, HasTheProseSections) {
     }
 }
 
+// Every command line of EXAMPLES, run as a user would type it (in a shell, in a directory
+// holding the files it names), runs without an error and writes what it should.
+TEST_F(ManPage, ItsExamplesRun) {
+    const std::vector<std::string> examples =
+        Section(test_support::Lines(RenderedPage()), "EXAMPLES");
+    ScratchDir dir;
+    for (const char* name : {"session.sr", "capture.sr"}) {
+        test_support::WriteFile(dir.File(name), ReadFile(kSample));
+    }
+    // A VCD whose lines are named as the examples name them: simulated traffic, renamed.
+    const RunResult simulated =
+        test_support::RunQuobe({"simulate", "-o", dir.File("simulated.vcd"), "--samples", "20000"});
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    std::string bus = ReadFile(dir.File("simulated.vcd"));
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{" CLOCK ", " SCK "}, {" ENABLE ", " CS "}}) {
+        const std::size_t at = bus.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bus.replace(at, from.size(), to);
+    }
+    test_support::WriteFile(dir.File("bus.vcd"), bus);
+    test_support::WriteFile(dir.File("triggered.sr"),
+                            ReadFile(test_support::kSpiCaptures +
+                                     "/allmodes/spi_0x5a_cpol0_cpha0_trigger_cs_falling_ok.sr"));
+    // The lines that begin with the program's name, joined where a line ends in a
+    // backslash; they run in the order the page gives them (a later one may read what an
+    // earlier one wrote).
+    std::vector<std::string> commands;
+    bool continued = false;
+    for (const std::string& line : examples) {
+        const std::size_t text = line.find_first_not_of(' ');
+        if (text == std::string::npos) continue;
+        std::string piece = line.substr(text);
+        if (!continued && !piece.starts_with("quobe-spi ")) continue;
+        const bool goes_on = piece.ends_with("\\");
+        if (goes_on) piece.pop_back();
+        if (continued) {
+            commands.back() += piece;
+        } else {
+            commands.push_back(piece);
+        }
+        continued = goes_on;
+    }
+    ASSERT_GE(commands.size(), 8u);
+    const std::string bin = kQuobeProgram.substr(0, kQuobeProgram.rfind('/'));
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        // What goes to standard output is kept, unless the example sends it somewhere.
+        const bool redirected = command.find(" > ") != std::string::npos;
+        const RunResult run = RunProgram(
+            "/bin/sh", {"-c", "cd '" + dir.Path() + "' && PATH='" + bin + "':\"$PATH\" " + command +
+                                  (redirected ? "" : " > last.out")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        // The bundled sample warns of its one skipped period; nothing fails.
+        EXPECT_EQ(run.err.find("quobe-spi: error:"), std::string::npos) << run.err;
+        if (!redirected && command.find(" -o ") == std::string::npos) {
+            EXPECT_NE(ReadFile(dir.File("last.out")), "") << "no output";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace manualtest

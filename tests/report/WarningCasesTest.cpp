@@ -44,8 +44,8 @@ struct WarningCase {
 };
 
 const char* const kSampleSkip =
-    "1 ENABLE period was skipped because the clock was not at its idle level when ENABLE "
-    "became active (error frames); the first at 0.00166806 s";
+    "1 ENABLE period was skipped as a settings mismatch (error frame): the clock was not at "
+    "its idle level when ENABLE became active; the first at 0.00166806 s";
 
 // Cases show by name in test listings.
 void PrintTo(const WarningCase& c, std::ostream* os) {
@@ -72,7 +72,7 @@ TEST_P(Warnings, AreOneLinePerKindAndGoWithQuiet) {
     }
     std::size_t warned = 0;
     for (const std::string& w : c.warnings) {
-        if (w.find(" skipped because ") != std::string::npos) warned = std::stoul(w);
+        if (w.find(" skipped as ") != std::string::npos) warned = std::stoul(w);
     }
     EXPECT_EQ(error_frames, warned);
 
@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
             kWorked,
             {"--clock", "SCK", "--mosi", "MOSI", "--enable", "CS", "--bits", "2", "--from", "@100"},
             {"the window begins inside an ENABLE period, which is not decoded (4 sampling "
-             "edges, up to 2 words); ENABLE stays active until 0.00000190 s"}},
+             "edges, up to 2 words); ENABLE stays active until 0.00000190 s; --enable-at-start "
+             "decodes it"}},
         WarningCase{
             "WindowBeginsBeforeEnableFalls",
             kWorked,
@@ -113,14 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                     kBus,
                     kBusFlags,
                     {"the capture begins inside an ENABLE period, which is not decoded (2 "
-                     "sampling edges, up to 1 word); ENABLE stays active until 0.000050 s",
-                     "1 ENABLE period was skipped because the clock was not at its idle level "
-                     "when ENABLE became active (error frames); the first at 0.000400 s"}},
+                     "sampling edges, up to 1 word); ENABLE stays active until 0.000050 s; "
+                     "--enable-at-start decodes it",
+                     "1 ENABLE period was skipped as a settings mismatch (error frame): the "
+                     "clock was not at its idle level when ENABLE became active; the first at "
+                     "0.000400 s"}},
         WarningCase{"WrongClockPolarity",
                     kSample,
                     With(kSampleFlags, {"--cpol", "1"}),
-                    {"16 ENABLE periods were skipped because the clock was not at its idle "
-                     "level when ENABLE became active (error frames); the first at 0.00002500 s"}},
+                    {"16 of 17 ENABLE periods were skipped as settings mismatches (error "
+                     "frames): the clock was not at its idle level when ENABLE became active; "
+                     "the first at 0.00002500 s. All 16 began with the clock low, its idle "
+                     "level with --cpol 0 (check --cpol)"}},
         WarningCase{"WrongEnablePolarity",
                     kSample,
                     With(kSampleFlags, {"--enable-active-high"}),
@@ -149,10 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"ClockNeverIdle",
                     kModeZero,
                     {"--clock", "1", "--mosi", "MOSI", "--enable", "CS#"},
-                    {"3 ENABLE periods were skipped because the clock was not at its idle level "
-                     "when ENABLE became active (error frames); the first at 0.00000125 s",
+                    {"3 of 3 ENABLE periods were skipped as settings mismatches (error frames): "
+                     "the clock was not at its idle level when ENABLE became active; the first "
+                     "at 0.00000125 s. All 3 began with the clock high, its idle level with "
+                     "--cpol 1 (check --cpol)",
                      "nothing was decoded: every ENABLE period began with the clock away from "
-                     "its idle level (check --cpol and --clock)"}}),
+                     "its idle level (check --clock, and try --cpol 1)"}}),
     test_support::CaseName());
 
 // --frames keeps writing an error frame with the plug-in's table text, where it reads as a
@@ -213,23 +220,23 @@ TEST(Warnings, OfALiveCaptureComeAtTheFirstEventAndWithTheCountAtTheEnd) {
     // Through the period skipped at 400..500, and the next one's start.
     child.Write(text.substr(0, rest));
     const std::string first_skip =
-        "quobe-spi: warning: standard input: an ENABLE period was skipped at 0.000400 s because "
-        "the clock was not at its idle level when ENABLE became active (an error frame; the "
-        "count follows at the end)\n";
+        "quobe-spi: warning: standard input: an ENABLE period was skipped at 0.000400 s as a "
+        "settings mismatch: the clock was not at its idle level when ENABLE became active (an "
+        "error frame; the count follows at the end)\n";
     ASSERT_TRUE(child.ReadErrorUntil(first_skip));
     child.Write(text.substr(rest));
     const RunResult run = child.Finish();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err,
               "quobe-spi: warning: standard input: the capture begins inside an ENABLE period, "
-              "which is not decoded (more at the end)\n" +
+              "which is not decoded (--enable-at-start decodes it; more at the end)\n" +
                   first_skip +
                   "quobe-spi: warning: standard input: the capture begins inside an ENABLE "
                   "period, which is not decoded (2 sampling edges, up to 1 word); ENABLE stays "
-                  "active until 0.000050 s\n"
-                  "quobe-spi: warning: standard input: 1 ENABLE period was skipped because the "
-                  "clock was not at its idle level when ENABLE became active (error frames); the "
-                  "first at 0.000400 s\n");
+                  "active until 0.000050 s; --enable-at-start decodes it\n"
+                  "quobe-spi: warning: standard input: 1 ENABLE period was skipped as a settings "
+                  "mismatch (error frame): the clock was not at its idle level when ENABLE "
+                  "became active; the first at 0.000400 s\n");
     EXPECT_EQ(test_support::Lines(run.out).size(), 4u);
 }
 

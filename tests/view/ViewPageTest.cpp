@@ -27,8 +27,9 @@ TEST(ViewCommand, WritesOneSelfContainedPage) {
     // The sample's one skipped period, as decode warns of it.
     EXPECT_EQ(Page().result.err,
               "quobe-spi: warning: " + kSample +
-                  ": 1 ENABLE period was skipped because the clock was not at its idle level "
-                  "when ENABLE became active (error frames); the first at 0.00166806 s\n");
+                  ": 1 ENABLE period was skipped as a settings mismatch (error frame): the clock "
+                  "was not at its idle level when ENABLE became active; the first at "
+                  "0.00166806 s\n");
     const std::string page = ReadFile(Page().Path());
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
     EXPECT_NE(page.find("<title>reader-session.sr"), std::string::npos);
