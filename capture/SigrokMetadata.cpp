@@ -68,10 +68,17 @@ SigrokMetadata ParseSigrokMetadata(std::string_view text, bool rate_given) {
     }
     meta.capture_file = capture_file->second;
 
-    if (!rate_given) {
-        const auto rate = keys.find("samplerate");
-        if (rate == keys.end()) ThrowMalformed("metadata has no samplerate");
+    // A session holds its own rate: a rate given besides would rescale every time.
+    const auto rate = keys.find("samplerate");
+    if (rate == keys.end()) {
+        if (!rate_given) ThrowMalformed("metadata has no samplerate; give it with --rate");
+    } else {
         meta.sample_rate = ParseSampleRate(rate->second);
+        if (rate_given) {
+            ThrowMalformed("the session gives its own sample rate (" +
+                           FormatSampleRate(*meta.sample_rate) +
+                           "); --rate is for VCD files and raw samples");
+        }
     }
 
     const auto unitsize = keys.find("unitsize");

@@ -25,7 +25,8 @@ struct SigrokMetadata {
 };
 
 // Throws CaptureError(Malformed) for anything missing or out of range. With `rate_given`
-// the samplerate is not read (the caller's rate replaces it).
+// (the caller has a rate for a session that names none) a samplerate in the metadata is
+// refused: the session's own rate holds.
 SigrokMetadata ParseSigrokMetadata(std::string_view text, bool rate_given);
 
 }  // namespace capture

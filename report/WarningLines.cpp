@@ -1,7 +1,7 @@
 #include "report/WarningLines.h"
 
+#include "host/types/FrameFlags.h"
 #include "report/BusStats.h"
-#include "report/ErrorFrameName.h"
 #include "report/UnitText.h"
 
 namespace report {
@@ -46,7 +46,7 @@ std::string SkippedLine(const BusStats& stats, U64 trigger, U32 rate) {
                                   Counted(periods, "ENABLE period was", "ENABLE periods were")
                             : Counted(skipped.count, "ENABLE period was", "ENABLE periods were");
     line += skipped.count == 1 ? " skipped as a " : " skipped as ";
-    line += std::string(kErrorFrameName) + (skipped.count == 1 ? "" : "es");
+    line += std::string(kClockIdleErrorName) + (skipped.count == 1 ? "" : "es");
     line += " (error frame";
     line += skipped.count == 1 ? "" : "s";
     line += "): the clock was not at its idle level when ENABLE became active; the first at " +
@@ -114,7 +114,7 @@ std::string FirstEventLine(BusEvent event, U64 sample, U64 trigger_sample, U32 s
         case BusEvent::SkippedPeriod:
             return "an ENABLE period was skipped at " +
                    SampleTimeText(sample, trigger_sample, sample_rate) + " as a " +
-                   kErrorFrameName +
+                   kClockIdleErrorName +
                    ": the clock was not at its idle level when ENABLE became active (an "
                    "error frame; the count follows at the end)";
     }

@@ -23,7 +23,10 @@ class DecodeCommand : public Command {
   public:
     explicit DecodeCommand(CLI::App& program) {
         mParser = program.add_subcommand("decode", "Decode a capture as SPI");
-        CLI::Option* base = AddDecodeArguments(*mParser, mRequest, "number base (default hex)");
+        CLI::Option* base =
+            AddDecodeArguments(*mParser, mRequest,
+                               "number base of --frames, --table and the CSV table (default "
+                               "hex); the transcript and --json keep theirs");
         CLI::Option* output = mParser->add_option("-o,--output", mRequest.output.target,
                                                   "output file (default: standard output)");
         output->type_name("FILE");
@@ -69,7 +72,7 @@ class DecodeCommand : public Command {
 
 int RunDecode(const DecodeRequest& request, const AppContext& context) {
     DecodedCapture decoded(request, context);
-    ProgressLine progress;
+    ProgressLine progress(ProgressLine::OutputIsTerminal(request.output.target));
     std::optional<DecodeFigures> figures;
     if (!context.quiet) figures.emplace(decoded, true, progress, report::Gathering::Warnings);
     const host::Capture& capture = decoded.Capture();

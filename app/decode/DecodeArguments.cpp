@@ -46,6 +46,11 @@ void AddCaptureAndLineArguments(CLI::App& command, DecodeRequest& request) {
         ->type_name("");
     AddSpiFlags(command, request.spi, true,
                 "required; CH is a line's name in the capture or its 0-based index");
+    command
+        .add_flag("--enable-at-start", request.enable_at_start,
+                  "where ENABLE is active at the first sample (a capture triggered on chip "
+                  "select), decode that period too, as if ENABLE became active there")
+        ->group("Lines and mode");
     AddWindowFlags(command, request.capture.window);
     AddAcquireFlags(command, request.capture.acquire);
 }

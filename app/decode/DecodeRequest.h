@@ -16,6 +16,10 @@ struct DecodeRequest {
     CaptureFlags capture;
     SpiFlags spi;
     OutputRequest output;
+    // Where ENABLE is active at the capture's (or the window's) first sample, the analyzer
+    // is shown it becoming active there, so that the period under way is decoded
+    // (--enable-at-start).
+    bool enable_at_start = false;
     // Analyzers that decode a capture file at once, in segments (--jobs); none: as many as
     // the cores serve.
     std::optional<unsigned> jobs;

@@ -36,7 +36,8 @@ DecodedCapture::DecodedCapture(const DecodeRequest& request, const AppContext& c
       mInput(request.capture_path, request.capture, !context.quiet),
       mSession(*mAnalyzer),
       mDriver(mSession.Settings()),
-      mJobs(request.jobs) {
+      mJobs(request.jobs),
+      mEnableAtStart(request.enable_at_start) {
     const host::Capture& capture = Capture();
     const LineLookup lookup = [&](const std::string& flag, const std::string& value) {
         return std::optional<U32>(FindCaptureLine(capture, mInput.Path(), flag, value));
@@ -46,6 +47,16 @@ DecodedCapture::DecodedCapture(const DecodeRequest& request, const AppContext& c
                                 [&capture](U32 line) { return capture.LineName(line); }});
     mSession.SetEchoWarnings(!context.quiet);
     mSession.SetCapture(mInput.Capture());
+    const report::BusSetup bus = Bus();
+    if (bus.enable_at_start && bus.enable) {
+        mSession.PresentChangeAtStart(*bus.enable, bus.enable_active);
+    }
+}
+
+report::BusSetup DecodedCapture::Bus() const {
+    report::BusSetup bus = mDriver.Bus();
+    bus.enable_at_start = mEnableAtStart;
+    return bus;
 }
 
 void DecodedCapture::Decode(ProgressLine& progress, const DecodeHooks& hooks) {
@@ -53,7 +64,7 @@ void DecodedCapture::Decode(ProgressLine& progress, const DecodeHooks& hooks) {
 }
 
 std::optional<host::SegmentWork> DecodedCapture::Segments(const DecodeHooks& hooks) const {
-    const report::BusSetup bus = mDriver.Bus();
+    const report::BusSetup bus = Bus();
     const unsigned cores = host::UsableCores();
     // Segments end in gaps of ENABLE; live input comes no faster than one worker decodes
     // it; markers are not carried over from the segments.
@@ -73,6 +84,7 @@ std::optional<host::SegmentWork> DecodedCapture::Segments(const DecodeHooks& hoo
     work.plan.enable_active = bus.enable_active;
     work.plan.clock_line = bus.clock;
     work.plan.clock_idle = bus.clock_idle;
+    work.plan.enable_at_start = bus.enable_at_start;
     // Three or four segments at once keep up with reading; more would only take cores from
     // the readers and the export.
     work.plan.workers = mJobs ? *mJobs : std::clamp(cores / 3, 2u, 4u);

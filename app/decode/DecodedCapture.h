@@ -43,6 +43,8 @@ class DecodedCapture {
     const host::Capture& Capture() const { return *mInput.Capture(); }
     host::Session& Session() { return mSession; }
     const SettingsDriver& Driver() const { return mDriver; }
+    // The bus as the settings give it and as the analyzer is shown its ENABLE line.
+    report::BusSetup Bus() const;
     // The results the plug-in handed over; an AppError when it handed none.
     AnalyzerResults& Results();
 
@@ -57,6 +59,7 @@ class DecodedCapture {
     host::Session mSession;
     SettingsDriver mDriver;
     std::optional<unsigned> mJobs;
+    bool mEnableAtStart;
 };
 
 }  // namespace app

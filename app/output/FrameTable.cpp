@@ -8,13 +8,6 @@ namespace app {
 
 namespace {
 
-// What the Error column says of a frame, by its flags; a data frame says nothing.
-std::string ErrorText(U8 flags) {
-    if (flags == kClockIdleErrorFlags) return "clock not idle";
-    if ((flags & kFrameErrorFlag) != 0) return "error";
-    return "";
-}
-
 std::string WordField(bool used, U64 word, U32 bits, DisplayBase base) {
     if (!used) return "";
     char text[128];
@@ -23,6 +16,12 @@ std::string WordField(bool used, U64 word, U32 bits, DisplayBase base) {
 }
 
 }  // namespace
+
+std::string FrameErrorText(U8 flags) {
+    if (flags == kClockIdleErrorFlags) return kClockIdleErrorName;
+    if ((flags & kFrameErrorFlag) != 0) return "error";
+    return "";
+}
 
 std::string FrameTableHeader() {
     return "Time [s],Start,End,Packet ID,MOSI,MISO,Error\n";
@@ -42,7 +41,7 @@ std::string FrameTableRow(AnalyzerResults& results, U64 frame_index, const Frame
     row += ',' + (packet == INVALID_RESULT_INDEX ? std::string() : std::to_string(packet));
     row += ',' + WordField(has_data && context.mosi_used, frame.data1, context.bits_per_word, base);
     row += ',' + WordField(has_data && context.miso_used, frame.data2, context.bits_per_word, base);
-    row += ',' + CsvField(ErrorText(frame.flags));
+    row += ',' + CsvField(FrameErrorText(frame.flags));
     return row;
 }
 

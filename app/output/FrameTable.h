@@ -5,7 +5,7 @@
 // quoted as RFC 4180 has it where they hold a comma, a quote or a line break.
 //   Time [s],Start,End,Packet ID,MOSI,MISO,Error
 //   0.00002575,412,472,0,0x83,0x00,
-//   0.00010000,1600,1900,1,,,clock not idle
+//   0.00010000,1600,1900,1,,,settings mismatch
 //   0.00012000,1920,1980,1,"""",0x00,
 #pragma once
 
@@ -18,6 +18,10 @@
 class AnalyzerResults;
 
 namespace app {
+
+// What the Error column and --frames say of an error frame, by its flags ("settings
+// mismatch"); empty for a data frame.
+std::string FrameErrorText(U8 flags);
 
 // The header line, with its line feed.
 std::string FrameTableHeader();

@@ -7,6 +7,7 @@
 #include "host/sdk/AnalyzerHelpers.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/HostDiagnostics.h"
+#include "host/types/FrameFlags.h"
 
 namespace app {
 
@@ -72,7 +73,14 @@ std::string FrameLine(AnalyzerResults& results, U64 frame_index, const OutputReq
         case OutputForm::Frames:
             break;
     }
-    return FrameText(results, frame_index, request.base);
+    return FramesLine(results, frame_index, context, request.base);
+}
+
+// `text` with blanks before it (`right`) or after it up to `width` characters.
+std::string Padded(std::string text, std::size_t width, bool right) {
+    if (text.size() >= width) return text;
+    const std::string fill(width - text.size(), ' ');
+    return right ? fill + text : text + fill;
 }
 
 std::string JsonWord(bool used, U64 word) {
@@ -148,6 +156,24 @@ std::string FrameJson(AnalyzerResults& results, U64 frame_index, const FrameCont
     json += ",\"miso_hex\":" + JsonHexWord(context.miso_used, frame.data2, context.bits_per_word);
     json += ",\"flags\":" + std::to_string(frame.flags) + "}";
     return json;
+}
+
+std::string FramesLine(AnalyzerResults& results, U64 frame_index, const FrameContext& context,
+                       DisplayBase base) {
+    // Index and time take fixed widths, so that the texts line up until the numbers grow
+    // past them (a million frames, a time of 12 characters).
+    constexpr std::size_t kIndexWidth = 6;
+    constexpr std::size_t kTimeWidth = 12;
+    const Frame frame = results.GetFrame(frame_index);
+    char time[128];
+    AnalyzerHelpers::GetTimeString(frame.start_sample, context.trigger_sample, context.sample_rate,
+                                   time, sizeof time);
+    std::string line = Padded(std::to_string(frame_index), kIndexWidth, true) + "  " +
+                       Padded(time, kTimeWidth, false) + "  ";
+    // An error frame holds no words: its table text would read as zero data.
+    if ((frame.flags & kFrameNoDataFlag) != 0)
+        return line + "error: " + FrameErrorText(frame.flags);
+    return line + FrameText(results, frame_index, base);
 }
 
 std::string FrameText(AnalyzerResults& results, U64 frame_index, DisplayBase base) {

@@ -1,6 +1,9 @@
 // What decode writes: the analyzer's export (the register transcript with both data lines
-// in use, the CSV table otherwise; the plug-in decides), or one line per frame: its table
-// text (--frames), a JSON object (--json):
+// in use, the CSV table otherwise; the plug-in decides), or one line per frame: its index,
+// start time and table text (--frames; an error frame named, not shown as zero words),
+//        0  0.00002575    MOSI: 0x83;  MISO: 0x00
+//       27  0.00166806    error: settings mismatch
+// a JSON object (--json):
 //   {"index":0,"start":110,"end":140,"time":0.00000110,"packet":0,"mosi":2,"miso":null,
 //    "mosi_hex":"0x2","miso_hex":null,"flags":0}
 // (`packet` null for a frame in no packet, `mosi`/`miso` and their hex texts for a line not
@@ -45,5 +48,9 @@ std::string FrameJson(AnalyzerResults& results, U64 frame_index, const FrameCont
 
 // One frame's table text, as the plug-in builds it.
 std::string FrameText(AnalyzerResults& results, U64 frame_index, DisplayBase base);
+
+// One frame's --frames line above, without a line feed.
+std::string FramesLine(AnalyzerResults& results, U64 frame_index, const FrameContext& context,
+                       DisplayBase base);
 
 }  // namespace app

@@ -1,9 +1,13 @@
 #include "app/terminal/Progress.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "host/io/OutputTarget.h"
 
 namespace app {
 
@@ -17,7 +21,34 @@ bool ProgressWanted() {
 
 }  // namespace
 
-ProgressLine::ProgressLine() : mEnabled(ProgressWanted()) {}
+ProgressLine::ProgressLine(bool output_on_terminal)
+    : mEnabled(!output_on_terminal && ProgressWanted()) {}
+
+bool ProgressLine::OutputIsTerminal(const std::string& target) {
+    try {
+        const host::OutputTarget chosen = host::ChooseOutputTarget(target);
+        switch (chosen.way) {
+            case host::OutputWay::StandardOutput:
+                return ::isatty(STDOUT_FILENO) == 1;
+            case host::OutputWay::InPlace: {
+                // A device: a terminal answers as one once open (without becoming the
+                // controlling one, and without waiting).
+                struct stat info {};
+                if (::stat(chosen.path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+                const int fd = ::open(chosen.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+                if (fd < 0) return false;
+                const bool terminal = ::isatty(fd) == 1;
+                ::close(fd);
+                return terminal;
+            }
+            case host::OutputWay::Replace:
+                return false;
+        }
+    } catch (const host::OutputError&) {
+        // The output's own opening says what is wrong.
+    }
+    return false;
+}
 
 ProgressLine::~ProgressLine() {
     Clear();

@@ -57,6 +57,11 @@ SegmentedDecode::SegmentedDecode(std::shared_ptr<const Capture> capture, const S
         }
         first->holds.emplace_back(line, std::move(mark));
     }
+    // A period presented as beginning at the first sample is tested there, at the clock's
+    // level on that sample.
+    if (mPlan.enable_at_start && mCapture->InitialLevel(mPlan.enable_line) == mPlan.enable_active) {
+        mPeriodBeganIdle = mCapture->InitialLevel(mPlan.clock_line) == mPlan.clock_idle;
+    }
     mOpen = first;
     mReady.push_back(std::move(first));
     mBegun = true;
@@ -177,6 +182,9 @@ std::unique_ptr<SegmentedDecode::Running> SegmentedDecode::StartSegment(
     running->session->SetEchoWarnings(false);
     running->session->SetCapture(mCapture);
     running->session->SetSegment(segment);
+    if (mPlan.enable_at_start && segment->AtCaptureStart()) {
+        running->session->PresentChangeAtStart(mPlan.enable_line, mPlan.enable_active);
+    }
     ResultsMode mode;
     mode.streamed = true;
     mode.window_frames = kSegmentWindowFrames;

@@ -46,6 +46,10 @@ struct SegmentPlan {
     // packet open into the next period: no segment ends right after one.
     U32 clock_line = 0;
     BitState clock_idle = BIT_LOW;
+    // The first segment's ENABLE cursor is presented as becoming active on the capture's
+    // first sample when ENABLE is active there (Session::PresentChangeAtStart): the period
+    // under way there is decoded, and tested for the clock's idle level, as any other.
+    bool enable_at_start = false;
     // A segment is at least this long before it ends at a gap of ENABLE.
     U64 min_samples = U64{1} << 20;
     // Segments decoded at once.
@@ -113,10 +117,11 @@ class SegmentedDecode : public PublishWatcher {
     U64 mJoined = 0;
 
     // Writer thread.
-    std::shared_ptr<Segment> mOpen;               // the last segment: its end is not known yet
-    U64 mScanned = 0;                             // ENABLE transitions looked at for a split
+    std::shared_ptr<Segment> mOpen;  // the last segment: its end is not known yet
+    U64 mScanned = 0;                // ENABLE transitions looked at for a split
     // Whether the ENABLE period last begun began with the clock at its idle level; one that
-    // was under way where the capture begins is skipped whole, and carries nothing.
+    // was under way where the capture begins is skipped whole, and carries nothing, unless
+    // it is decoded (SegmentPlan::enable_at_start).
     bool mPeriodBeganIdle = true;
     std::vector<std::shared_ptr<Segment>> mMade;  // made before this publish
 

@@ -47,6 +47,10 @@ void Session::SetSegment(std::shared_ptr<Segment> segment) {
     mAnalyzer.mState->segment = std::move(segment);
 }
 
+void Session::PresentChangeAtStart(U32 line, BitState level) {
+    mAnalyzer.mState->change_at_start = ChangeAtStart{line, level};
+}
+
 void Session::Start() {
     Start([this] { mAnalyzer.RunWorker(); });
 }

@@ -53,6 +53,13 @@ class Session {
     // The next Start decodes only this segment of the capture (Segment.h); none decodes
     // it whole.
     void SetSegment(std::shared_ptr<Segment> segment);
+    // The next Starts present `line` to the analyzer as changing to `level` on the
+    // capture's first sample, when it is at `level` there: its cursor reads the other level
+    // there and has one transition added on that sample, before the line's own (a decoder
+    // that waits for ENABLE to become active then begins a period there). Only the cursor
+    // changes; the capture keeps its line. A segment that does not begin where the capture
+    // does is decoded as it is.
+    void PresentChangeAtStart(U32 line, BitState level);
 
     // --- the owner's thread ---
     // CreateResults, then RunWorker on a thread of its own. When the worker ends, its

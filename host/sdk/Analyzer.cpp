@@ -58,6 +58,11 @@ AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
     }
     auto cursor = std::make_unique<AnalyzerChannelData>(*s.capture, line, &s.stop, start, end);
     if (!cursor->Readable()) EndWorkerWithError(s, kLineNotHeld);
+    // Only a cursor that begins at the capture's first sample is presented so.
+    if (s.change_at_start && s.change_at_start->line == line && start == nullptr &&
+        cursor->GetBitState() == s.change_at_start->level) {
+        cursor->AddTransitionAtStart();
+    }
     // The cursor's own mark keeps the line from where the segment begins.
     if (s.segment) s.segment->LetGo(*s.capture, line);
     s.cursors.emplace_back(line, std::move(cursor));

@@ -38,6 +38,12 @@ void AnalyzerChannelData::Detach() {
     mCapture.DetachReader(mLine, mMark);
 }
 
+void AnalyzerChannelData::AddTransitionAtStart() {
+    mLevel = Invert(mLevel);
+    mNextKnown = false;
+    mAddedAhead = true;
+}
+
 void AnalyzerChannelData::ThrowIfStopped() const {
     if (mStop != nullptr && mStop->load(std::memory_order_acquire)) {
         throw WorkerExit{WorkerExit::Reason::Stopped};
@@ -128,9 +134,34 @@ bool AnalyzerChannelData::EnsureSample(U64 sample) {
 }
 
 void AnalyzerChannelData::NeedNextEdge() {
+    if (mAddedAhead) {
+        // The added transition is the next one, before the line's first (mNextEdge): the
+        // advance that follows counts mNextEdge up to that again, with the reader still
+        // before the line's first.
+        mAddedAhead = false;
+        mNextSample = mSample;
+        mNextKnown = true;
+        --mNextEdge;
+        return;
+    }
     if (LoadNextEdge()) return;
     if (!EnsureEdge(mNextEdge)) EndOfData();
     LoadNextEdge();
+}
+
+U64 AnalyzerChannelData::SampleOfNextEdgeSlow() {
+    if (mAddedAhead) return mSample;
+    NeedNextEdge();
+    return mNextSample;
+}
+
+U32 AnalyzerChannelData::AdvanceWithNextUnknown(U64 sample) {
+    if (!mAddedAhead) return AdvancePastTransitions(sample);
+    if (sample <= mSample) return 0;
+    mAddedAhead = false;
+    mLevel = Invert(mLevel);
+    const U32 more = AdvancePastTransitions(sample);
+    return more == std::numeric_limits<U32>::max() ? more : more + 1;
 }
 
 U32 AnalyzerChannelData::AdvancePastTransitions(U64 sample) {
@@ -164,6 +195,8 @@ U32 AnalyzerChannelData::AdvancePastTransitions(U64 sample) {
 }
 
 bool AnalyzerChannelData::WouldTransitionSlow(U64 sample) {
+    // Past the cursor's sample, the added transition lies within reach.
+    if (mAddedAhead) return true;
     if (LoadNextEdge()) return mNextSample <= sample;
     // Either the next transition is published, or, when none is, there is none up to
     // `sample` once that far is read or the capture is finished.

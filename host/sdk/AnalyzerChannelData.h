@@ -34,6 +34,15 @@ class AnalyzerChannelData {
     // Host side: the cursor is not used any more; the capture no longer keeps transitions
     // for it.
     void Detach();
+    // Host side, before the worker uses the cursor: presents the line as if it changed to
+    // its level at the first sample on that very sample. The cursor then reads the other
+    // level there, and its next transition is one added at the first sample, before the
+    // line's own: AdvanceToNextEdge takes it (staying on that sample), GetSampleOfNextEdge
+    // gives that sample, and WouldAdvancingToAbsPositionCauseTransition and
+    // AdvanceToAbsPosition count it for any later sample (never for that sample itself, at
+    // or before which the cursor does not move). A decoder that waits for ENABLE to become
+    // active thus begins a period there.
+    void AddTransitionAtStart();
 
     U64 GetSampleNumber() const { return mSample; }
     BitState GetBitState() const { return mLevel; }
@@ -54,7 +63,7 @@ class AnalyzerChannelData {
     // Moves forward to `sample` and returns the number of transitions passed (saturated).
     // A position at or before the current one leaves the cursor where it is.
     U32 AdvanceToAbsPosition(U64 sample) {
-        if (!mNextKnown) return AdvancePastTransitions(sample);
+        if (!mNextKnown) return AdvanceWithNextUnknown(sample);
         // A data line moved to each clock edge passes its next transition or not as the
         // data go, which no branch predicts: when the transition after it is at hand and
         // lies beyond `sample`, both outcomes are taken without a branch on which it is.
@@ -90,7 +99,7 @@ class AnalyzerChannelData {
     }
     // The sample of the next level change, without moving.
     U64 GetSampleOfNextEdge() {
-        if (!mNextKnown) NeedNextEdge();
+        if (!mNextKnown) return SampleOfNextEdgeSlow();
         return mNextSample;
     }
     // True when the line changes level at some t with current < t <= sample; no move.
@@ -101,10 +110,15 @@ class AnalyzerChannelData {
     }
 
   private:
+    // AdvanceToAbsPosition where the next transition is not decoded yet, or is the added
+    // one.
+    U32 AdvanceWithNextUnknown(U64 sample);
     U32 AdvancePastTransitions(U64 sample);
     bool WouldTransitionSlow(U64 sample);
+    U64 SampleOfNextEdgeSlow();
     // Decodes the next transition, waiting for it while the capture is read; ends the
-    // worker when the capture has no further transition.
+    // worker when the capture has no further transition. With the added transition still
+    // ahead, makes it the next one, for AdvanceToNextEdge to take.
     void NeedNextEdge();
     // Makes sure the transition with index `index` is known, waiting while the capture is
     // read; false when the capture ends before it.
@@ -148,4 +162,8 @@ class AnalyzerChannelData {
     host::SegmentEnd* mEnd;
     U64 mPublished = 0;     // transitions known to be published
     U64 mKnownSamples = 0;  // samples known to be read when mPublished was last taken
+    // The transition added at the first sample (AddTransitionAtStart) is still ahead. The
+    // next transition is then never known, so that only the paths for an unknown one,
+    // off the inline ones, look at this.
+    bool mAddedAhead = false;
 };

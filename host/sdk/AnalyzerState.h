@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ class AnalyzerResults;
 
 namespace host {
 
+// A line that the worker's cursor presents as changing to `level` on the capture's first
+// sample, when it is at that level there (AnalyzerChannelData::AddTransitionAtStart).
+struct ChangeAtStart {
+    U32 line = 0;
+    BitState level = BIT_LOW;
+};
+
 struct AnalyzerState {
     // Written on the owner's thread while no worker runs: the settings by the plug-in's
     // constructor, the results by its CreateResults (which Start calls before the worker
@@ -37,6 +45,7 @@ struct AnalyzerState {
     ResultsMode results_mode;
     // The part of the capture that the analyzer decodes, when it decodes one segment of it.
     std::shared_ptr<Segment> segment;
+    std::optional<ChangeAtStart> change_at_start;
 
     // Started and waited for on the owner's thread (Start, Wait, KillThread), through its
     // one owner.

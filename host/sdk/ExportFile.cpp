@@ -9,6 +9,10 @@
 // wants to see the lines as they come: what the export appended is written out once its
 // oldest byte has waited kLiveDelay, and at once when the export waits for more results
 // (FlushExportFiles), but not after every line of a fast export.
+//
+// On a terminal, one line feed follows the last byte when that is not one (a transcript
+// ends without one), so that the last line stays on screen before the shell's prompt and
+// what comes after it; files and pipes get the exact bytes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -144,6 +148,8 @@ struct ExportFile {
     bool unflushed = false;
     Clock::time_point unflushed_since;
     unsigned appends = 0;
+    // A direct target: the last byte appended, a line feed before any.
+    U8 last_byte = '\n';
 };
 
 // The calling thread's export files that are written directly. An export opens and closes
@@ -240,6 +246,7 @@ void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) 
         Fail(*f, errno);
         return;
     }
+    f->last_byte = data[data_length - 1];
     NoteAppended(*f);
 }
 
@@ -255,6 +262,10 @@ void AnalyzerHelpers::EndFile(void* file) {
     } else {
         tDirectFiles.erase(std::remove(tDirectFiles.begin(), tDirectFiles.end(), f.get()),
                            tDirectFiles.end());
+        if (f->failure.empty() && f->last_byte != '\n' && ::isatty(::fileno(f->stream)) == 1 &&
+            std::fputc('\n', f->stream) == EOF) {
+            Fail(*f, errno);
+        }
         if (std::fflush(f->stream) != 0) Fail(*f, errno);
         if (f->owns_stream && std::fclose(f->stream) != 0) Fail(*f, errno);
     }

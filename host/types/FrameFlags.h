@@ -15,3 +15,6 @@ inline constexpr U8 kFrameErrorFlag = 0x80;
 
 // The flags of the clock-idle error frame.
 inline constexpr U8 kClockIdleErrorFlags = kFrameErrorFlag | kFrameNoDataFlag;
+// The one name that the host's outputs (warnings, --frames, --table) give that frame: the
+// plug-in's own text for it, which its bubble shows ("Settings mismatch").
+inline constexpr const char* kClockIdleErrorName = "settings mismatch";
