@@ -45,7 +45,10 @@ BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener
         // A period under way at the first sample is skipped, unless the analyzer is shown
         // ENABLE becoming active there: then it is a period as any other.
         mInStartPeriod = mEnableActive && !mSetup.enable_at_start;
-        if (mEnableActive && mSetup.enable_at_start) ++mPeriodsBegun;
+        if (mEnableActive && mSetup.enable_at_start) {
+            ++mPeriodsBegun;
+            mStartAway = capture.InitialLevel(setup.clock) != setup.clock_idle;
+        }
     }
 }
 
@@ -178,6 +181,7 @@ NothingCause BusStats::WhyNothing() const {
         return mAllClockEdges == 0 ? NothingCause::NoClockEdges : NothingCause::TooFewClockEdges;
     }
     if (mPeriodsBegun == 0) return NothingCause::EnableNeverActive;
+    if (mStartAway && mSkipped.count == 0) return NothingCause::StartPeriodNeverEnds;
     if (mSkipped.count >= mPeriodsBegun) return NothingCause::EveryPeriodSkipped;
     // Traffic keeps its clock inside the active periods: the other way round, the polarity
     // is likely the wrong one.

@@ -57,6 +57,9 @@ enum class NothingCause {
     Decoded,            // something was decoded
     NoClockEdges,       // without ENABLE: the clock never changes
     EnableNeverActive,  // ENABLE never becomes active (after sample 0)
+    // The period decoded from the first sample began with the clock away from its idle
+    // level, and ENABLE never ends it: its error frame is never complete.
+    StartPeriodNeverEnds,
     EveryPeriodSkipped,
     ClockOutsidePeriods,  // fewer clock edges while ENABLE is active than while it is not
     TooFewClockEdges,     // edges there, but never a whole word
@@ -151,6 +154,9 @@ class BusStats {
     bool mEnableActive = false;
     bool mBeganActive = false;
     bool mInStartPeriod = false;
+    // The period under way at the first sample is decoded and began with the clock away
+    // from its idle level there.
+    bool mStartAway = false;
     U64 mStartSamplingEdges = 0;
     U64 mFirst;
     U64 mPeriodStart;

@@ -74,6 +74,11 @@ std::string NothingLine(const BusStats& stats) {
                        ? "ENABLE never becomes active after the period that " + Beginning(stats) +
                              " begins in"
                        : std::string("ENABLE never becomes active (check --enable)");
+        case NothingCause::StartPeriodNeverEnds:
+            return Beginning(stats) +
+                   " begins inside an ENABLE period with the clock away from its idle level, "
+                   "which makes that period an error frame, and ENABLE never ends it (check "
+                   "--cpol, or leave out --enable-at-start)";
         case NothingCause::EveryPeriodSkipped:
             return "every ENABLE period began with the clock away from its idle level (check "
                    "--clock, and try " +

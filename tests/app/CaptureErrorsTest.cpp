@@ -96,11 +96,35 @@ TEST(AppCaptureFile, AWarningNamesTheFileAndDecodingGoesOn) {
     const RunResult result = RunQuobe({"decode", path, "--clock", "SCK", "--mosi", "MOSI",
                                        "--enable", "CS", "--bits", "2", "--frames"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "MOSI: 0x2\nMOSI: 0x0\nMOSI: 0x3\n");
+    EXPECT_EQ(result.out,
+              "     0  0.00000110    MOSI: 0x2\n     1  0.00000150    MOSI: 0x0\n     2  "
+              "0.00000310    MOSI: 0x3\n");
     const std::vector<std::string> warnings = Lines(result.err);
     ASSERT_EQ(warnings.size(), 1u) << result.err;
     EXPECT_TRUE(warnings[0].starts_with("quobe-spi: warning: " + path + ": ")) << warnings[0];
     EXPECT_NE(warnings[0].find("MISO"), std::string::npos) << warnings[0];
+}
+
+// A session has its own rate: --rate on one is refused with one line in every command that
+// reads a capture; a VCD is resampled to it.
+TEST(AppCaptureFile, RateIsRefusedOnASessionAndResamplesAVcd) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"info", kRealSession, "--rate", "1000"},
+          std::vector<std::string>{"decode", kRealSession, "--clock", "CLK", "--mosi", "MOSI",
+                                   "--rate", "1000"},
+          std::vector<std::string>{"summary", kRealSession, "--clock", "CLK", "--mosi", "MOSI",
+                                   "--rate", "32000000"}}) {
+        EXPECT_TRUE(FailsWith(RunQuobe(command), 2,
+                              kRealSession +
+                                  ": the session gives its own sample rate (16 MHz); --rate is "
+                                  "for VCD files and raw samples"))
+            << command[0];
+    }
+    const std::string vcd = QUOBE_SOURCE_DIR "/tests/capture/fixtures/acquired-40mhz.vcd";
+    const RunResult halved = RunQuobe({"info", vcd, "--rate", "20000000"});
+    ASSERT_TRUE(Succeeds(halved));
+    EXPECT_NE(halved.out.find("20 MHz (20000000 Hz)"), std::string::npos) << halved.out;
+    EXPECT_NE(halved.out.find("samples      1000\n"), std::string::npos) << halved.out;
 }
 
 TEST(AppCaptureFile, InfoSummarisesARealCapture) {

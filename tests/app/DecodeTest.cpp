@@ -65,7 +65,7 @@ struct ModeCase {
     const char* name;
     const char* capture;
     std::vector<std::string> mode;
-    std::vector<std::string> mosi_words;  // table texts of the frames' MOSI words
+    std::vector<std::string> frames;  // the --frames lines
 };
 
 // Cases show by name in test listings.
@@ -75,42 +75,71 @@ void PrintTo(const ModeCase& c, std::ostream* os) {
 
 class AppDecodeFrames : public ::testing::TestWithParam<ModeCase> {};
 
-TEST_P(AppDecodeFrames, ListTheTableTextOfEachFrame) {
+TEST_P(AppDecodeFrames, ListIndexTimeAndTableTextOfEachFrame) {
     const ModeCase& c = GetParam();
     const RunResult result =
         RunQuobe(Joined(Joined({"decode", kAllModes + c.capture, "--frames"}, kLines), c.mode));
     ASSERT_TRUE(Succeeds(result));
-    std::vector<std::string> expected;
-    for (const std::string& word : c.mosi_words)
-        expected.push_back("MOSI: " + word + ";  MISO: 0x00");
-    EXPECT_EQ(Lines(result.out), expected);
+    EXPECT_EQ(Lines(result.out), c.frames);
 }
 
 // The first ENABLE-active period of a capture that begins inside it is skipped, so these
-// show one word fewer than a decoder that starts mid-transfer.
+// show one word fewer than a decoder that starts mid-transfer; --enable-at-start decodes
+// it from the first sample, and where the clock is away from its idle level there the
+// period is one error frame.
 INSTANTIATE_TEST_SUITE_P(
     RealCaptures, AppDecodeFrames,
-    ::testing::Values(
-        ModeCase{"Mode0", "spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr", {}, {"0x35", "0x35"}},
-        ModeCase{"Mode3",
-                 "spi_0x35_cpol1_cpha1_trigger_cs_falling_ok.sr",
-                 {"--cpol", "1", "--cpha", "1"},
-                 {"0x35", "0x35"}},
-        ModeCase{"LsbFirst",
-                 "spi_0x5a6b7c8d9e_cpol0_cpha1_trigger_cs_falling_lsbfirst_ok.sr",
-                 {"--cpha", "1", "--lsb-first"},
-                 {"0x5A", "0x6B", "0x7C", "0x8D", "0x9E"}}),
+    ::testing::Values(ModeCase{"Mode0",
+                               "spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr",
+                               {},
+                               {"     0  0.00000956    MOSI: 0x35;  MISO: 0x00",
+                                "     1  0.00001825    MOSI: 0x35;  MISO: 0x00"}},
+                      ModeCase{"Mode0EnableAtStart",
+                               "spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr",
+                               {"--enable-at-start"},
+                               {"     0  0.00000081    MOSI: 0x35;  MISO: 0x00",
+                                "     1  0.00000956    MOSI: 0x35;  MISO: 0x00",
+                                "     2  0.00001825    MOSI: 0x35;  MISO: 0x00"}},
+                      ModeCase{"Mode3",
+                               "spi_0x35_cpol1_cpha1_trigger_cs_falling_ok.sr",
+                               {"--cpol", "1", "--cpha", "1"},
+                               {"     0  0.00000994    MOSI: 0x35;  MISO: 0x00",
+                                "     1  0.00001900    MOSI: 0x35;  MISO: 0x00"}},
+                      ModeCase{"LsbFirst",
+                               "spi_0x5a6b7c8d9e_cpol0_cpha1_trigger_cs_falling_lsbfirst_ok.sr",
+                               {"--cpha", "1", "--lsb-first"},
+                               {"     0  0.00003331    MOSI: 0x5A;  MISO: 0x00",
+                                "     1  0.00003900    MOSI: 0x6B;  MISO: 0x00",
+                                "     2  0.00004469    MOSI: 0x7C;  MISO: 0x00",
+                                "     3  0.00005038    MOSI: 0x8D;  MISO: 0x00",
+                                "     4  0.00005606    MOSI: 0x9E;  MISO: 0x00"}},
+                      // The clock is high at sample 0, away from mode 1's idle level.
+                      ModeCase{"ClockNotIdleAtTheStart",
+                               "spi_0x5a6b7c8d9e_cpol0_cpha1_trigger_none_incomplete.sr",
+                               {"--cpha", "1", "--enable-at-start", "--quiet"},
+                               {"     0  0.00000000    error: settings mismatch",
+                                "     1  0.00001063    MOSI: 0x5A;  MISO: 0x00",
+                                "     2  0.00001631    MOSI: 0x6B;  MISO: 0x00",
+                                "     3  0.00002200    MOSI: 0x7C;  MISO: 0x00",
+                                "     4  0.00002769    MOSI: 0x8D;  MISO: 0x00",
+                                "     5  0.00003338    MOSI: 0x9E;  MISO: 0x00",
+                                "     6  0.00004275    MOSI: 0x5A;  MISO: 0x00",
+                                "     7  0.00004844    MOSI: 0x6B;  MISO: 0x00",
+                                "     8  0.00005413    MOSI: 0x7C;  MISO: 0x00"}}),
     test_support::CaseName());
 
 TEST(AppDecodeBase, FramesFollowTheDisplayBase) {
     const std::vector<std::string> flags{"--clock", "SCK",    "--mosi", "MOSI",    "--enable",
                                          "CS",      "--bits", "2",      "--frames"};
-    EXPECT_EQ(RunQuobe(Joined({"decode", kWorked}, flags)).out,
-              "MOSI: 0x2\nMOSI: 0x0\nMOSI: 0x3\n");
+    const auto frames = [](const char* a, const char* b, const char* c) {
+        return std::string("     0  0.00000110    MOSI: ") + a +
+               "\n     1  0.00000150    MOSI: " + b + "\n     2  0.00000310    MOSI: " + c + "\n";
+    };
+    EXPECT_EQ(RunQuobe(Joined({"decode", kWorked}, flags)).out, frames("0x2", "0x0", "0x3"));
     EXPECT_EQ(RunQuobe(Joined({"decode", kWorked, "--base", "dec"}, flags)).out,
-              "MOSI: 2\nMOSI: 0\nMOSI: 3\n");
+              frames("2", "0", "3"));
     EXPECT_EQ(RunQuobe(Joined({"decode", kWorked, "--base", "bin"}, flags)).out,
-              "MOSI: 0b10\nMOSI: 0b00\nMOSI: 0b11\n");
+              frames("0b10", "0b00", "0b11"));
 }
 
 TEST(AppDecodeExport, IsTheTranscriptWithBothDataLinesAndTheCsvWithOne) {

@@ -147,19 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrameTable,
     ::testing::Values(TableCase{"BothLinesHex", kBus,
                                 "Time [s],Start,End,Packet ID,MOSI,MISO,Error\n"
-                                "0.000015,15,44,0,,,clock not idle\n"
+                                "0.000015,15,44,0,,,settings mismatch\n"
                                 "0.000102,102,132,0,0x22,0x2C,\n"
                                 "0.000202,202,232,1,0x41,0x20,\n"},
                       TableCase{"Ascii", Joined(kBus, {"--base", "ascii"}),
                                 "Time [s],Start,End,Packet ID,MOSI,MISO,Error\n"
-                                "0.000015,15,44,0,,,clock not idle\n"
+                                "0.000015,15,44,0,,,settings mismatch\n"
                                 "0.000102,102,132,0,0x22,0x2C,\n"
                                 "0.000202,202,232,1,A, ,\n"},
                       TableCase{
                           "MosiOnlyDecimal",
                           {"--clock", "SCK", "--mosi", "MOSI", "--enable", "CS", "--base", "dec"},
                           "Time [s],Start,End,Packet ID,MOSI,MISO,Error\n"
-                          "0.000015,15,44,0,,,clock not idle\n"
+                          "0.000015,15,44,0,,,settings mismatch\n"
                           "0.000102,102,132,0,34,,\n"
                           "0.000202,202,232,1,65,,\n"},
                       TableCase{"NoFramesStillAHeader", Joined(kBus, {"--from", "@250"}),

@@ -109,14 +109,29 @@ TEST_P(SegmentedDecodeForms, FourAnalyzersGiveTheBytesOfOne) {
     ASSERT_GE(splits.size(), 3u) << "the traffic is too short to be split";
     const auto at = [](U64 sample) { return std::string("@") + std::to_string(sample); };
     const U64 a = splits[0], b = splits[1], z = splits.back();
-    const std::vector<std::vector<std::string>> windows = {
+    std::vector<std::vector<std::string>> windows = {
         {},
         {"--from", at(a - 1), "--to", at(z)},
         {"--from", at(a), "--to", at(z + 1)},
         {"--from", at(a + 1), "--to", at(b - 1)},
     };
+    // The period under way where a capture or a window begins decoded from there: a bus
+    // that begins inside one (with the clock idle there or not), and a window that begins
+    // inside the first period past the first split.
+    if (bus.periods.front().begin == 0) {
+        windows.push_back({"--enable-at-start"});
+        windows.push_back({"--enable-at-start", "--to", at(z)});
+    }
+    for (const test_support::BusPeriod& period : bus.periods) {
+        if (period.begin > a && period.end > period.begin + 2) {
+            windows.push_back({"--from", at(period.begin + 1), "--to", at(z), "--enable-at-start"});
+            break;
+        }
+    }
     for (const std::vector<std::string>& window : windows) {
-        SCOPED_TRACE(window.empty() ? "whole" : window[1] + " to " + window[3]);
+        std::string shown;
+        for (const std::string& word : window) shown += " " + word;
+        SCOPED_TRACE(window.empty() ? "whole" : shown);
         const RunResult one = RunQuobe(Args(c, bus, sCaptures->Path(c.seed), "1", window));
         ASSERT_EQ(one.status, 0) << one.err;
         const RunResult four = RunQuobe(Args(c, bus, sCaptures->Path(c.seed), "4", window));

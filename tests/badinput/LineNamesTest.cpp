@@ -23,7 +23,8 @@ TEST(LineNames, AnyNameThatFindsOneLineDecodesAsItsIndex) {
     WriteFile(file, Session(kTwinProbes));
     const RunResult by_index = Frames(file, {"--clock", "0", "--mosi", "1"});
     ASSERT_EQ(by_index.status, 0) << by_index.err;
-    ASSERT_EQ(Lines(by_index.out), (std::vector<std::string>{"MOSI: 0xA5", "MOSI: 0x3C"}));
+    ASSERT_EQ(Lines(by_index.out), (std::vector<std::string>{"     0  0.000005      MOSI: 0xA5",
+                                                             "     1  0.000021      MOSI: 0x3C"}));
     for (const std::vector<std::string>& lines :
          std::vector<std::vector<std::string>>{{"--clock", "0", "--mosi", "MOSI"},
                                                {"--clock", "0", "--mosi", "mosi"},

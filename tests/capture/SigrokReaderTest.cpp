@@ -305,21 +305,36 @@ TEST(SigrokReader, SingleSampleFileAndStoredEntries) {
     EXPECT_EQ(Transitions(*capture, 1), DecodeBit(samples, 1, 1).transitions);
 }
 
-TEST(SigrokReader, RateOptionReplacesTheMetadataRateAndUnitsizeOptionIsIgnored) {
+// A session holds its own rate: --rate is refused on one that names it (it would rescale
+// every time), and gives the rate of one that names none. The unitsize is always its own.
+TEST(SigrokReader, RateOptionOnlyForASessionWithoutRateAndUnitsizeOptionIsIgnored) {
     ScratchDir dir;
-    const std::string path = MakeSession(
-        dir, "rate.sr",
-        {{"capturefile", "logic-1"}, {"samplerate", "garbage"}, {"unitsize", "1"}, {"probe1", "A"}},
-        {{"logic-1-1", std::string(10, '\1')}});
+    const std::map<std::string, std::string> keys{
+        {"capturefile", "logic-1"}, {"unitsize", "1"}, {"probe1", "A"}};
     capture::ReadOptions options;
     options.rate = 2'000'000;
     options.unitsize = 4;
     Warnings warnings;
-    const auto capture = ReadCapture(path, options, warnings.Callback());
+    const auto capture =
+        ReadCapture(MakeSession(dir, "norate.sr", keys, {{"logic-1-1", std::string(10, '\1')}}),
+                    options, warnings.Callback());
     EXPECT_EQ(capture->SampleRate(), 2'000'000u);
     EXPECT_EQ(capture->InitialLevel(0), BIT_HIGH);
     EXPECT_EQ(warnings.lines,
               (std::vector<std::string>{"the unitsize option is ignored: the metadata gives it"}));
+
+    std::map<std::string, std::string> rated = keys;
+    rated["samplerate"] = "1 MHz";
+    try {
+        ReadCapture(MakeSession(dir, "rated.sr", rated, {{"logic-1-1", std::string(10, '\1')}}),
+                    options);
+        ADD_FAILURE() << "--rate was taken";
+    } catch (const capture::CaptureError& e) {
+        EXPECT_EQ(e.Kind(), capture::ErrorKind::Malformed);
+        EXPECT_STREQ(e.what(),
+                     "the session gives its own sample rate (1 MHz); --rate is for VCD files and "
+                     "raw samples");
+    }
 }
 
 TEST(SigrokReader, TrailingPartialSampleIsIgnoredWithAWarningAndEmptyDataIsNoSamples) {

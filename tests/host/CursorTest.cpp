@@ -156,6 +156,83 @@ TEST(Cursor, LineWithoutTransitions) {
     EXPECT_EQ(cursor.GetBitState(), BIT_HIGH);
 }
 
+// A cursor presented with a transition added at the first sample (the host's
+// --enable-at-start): the other level there, then the added transition on that sample,
+// then the line's own. Each case starts with one operation and then walks on edge by edge.
+TEST(Cursor, ATransitionAddedAtTheStartComesFirstOnThatSample) {
+    enum class Op { NextEdge, SampleOfNext, Would, AbsPosition };
+    struct Case {
+        Op op;
+        U64 sample;           // for Would and AbsPosition
+        U64 answer;           // Would: 1 true, 0 false; AbsPosition: transitions passed;
+                              // SampleOfNext: the sample
+        U64 at;               // where the cursor stands after it
+        BitState level;       // its level there
+        U64 next_real_index;  // of the edges 10, 20, 35, the first still ahead
+    };
+    const Case cases[] = {
+        {Op::NextEdge, 0, 0, 0, BIT_HIGH, 0},
+        {Op::SampleOfNext, 0, 0, 0, BIT_LOW, 0},
+        // The added transition lies on the cursor's own sample: asking for that sample
+        // moves nothing and passes nothing, any later one passes it.
+        {Op::Would, 0, 0, 0, BIT_LOW, 0},
+        {Op::Would, 1, 1, 0, BIT_LOW, 0},
+        {Op::AbsPosition, 0, 0, 0, BIT_LOW, 0},
+        {Op::AbsPosition, 5, 1, 5, BIT_HIGH, 0},
+        {Op::AbsPosition, 10, 2, 10, BIT_LOW, 1},
+        {Op::AbsPosition, 49, 4, 49, BIT_LOW, 3},
+    };
+    const std::vector<U64> real{10, 20, 35};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.op) * 1000 + static_cast<int>(c.sample));
+        auto capture = ThreeEdges(BIT_HIGH);
+        AnalyzerChannelData cursor(*capture, 0, nullptr);
+        cursor.AddTransitionAtStart();
+        EXPECT_EQ(cursor.GetSampleNumber(), 0u);
+        EXPECT_EQ(cursor.GetBitState(), BIT_LOW);
+        switch (c.op) {
+            case Op::NextEdge:
+                cursor.AdvanceToNextEdge();
+                break;
+            case Op::SampleOfNext:
+                EXPECT_EQ(cursor.GetSampleOfNextEdge(), c.answer);
+                break;
+            case Op::Would:
+                EXPECT_EQ(cursor.WouldAdvancingToAbsPositionCauseTransition(c.sample),
+                          c.answer == 1);
+                break;
+            case Op::AbsPosition:
+                EXPECT_EQ(cursor.AdvanceToAbsPosition(c.sample), c.answer);
+                break;
+        }
+        EXPECT_EQ(cursor.GetSampleNumber(), c.at);
+        EXPECT_EQ(cursor.GetBitState(), c.level);
+        // Still ahead: the added transition (when the cursor has not passed it), then the
+        // line's own.
+        std::vector<U64> ahead(real.begin() + static_cast<std::ptrdiff_t>(c.next_real_index),
+                               real.end());
+        if (c.level == BIT_LOW && c.at == 0) ahead.insert(ahead.begin(), 0);
+        for (U64 sample : ahead) {
+            EXPECT_EQ(cursor.GetSampleOfNextEdge(), sample);
+            EXPECT_TRUE(cursor.WouldAdvancingToAbsPositionCauseTransition(49));
+            cursor.AdvanceToNextEdge();
+            EXPECT_EQ(cursor.GetSampleNumber(), sample);
+        }
+        EXPECT_EQ(cursor.GetBitState(), BIT_LOW);
+        EXPECT_FALSE(cursor.WouldAdvancingToAbsPositionCauseTransition(49));
+        EXPECT_EQ(ExitOf([&] { cursor.AdvanceToNextEdge(); }), WorkerExit::Reason::EndOfData);
+    }
+    // A line that never changes still has the added transition, and then no more.
+    auto quiet = host::MakeCapture(1000, 100, {{"quiet", BIT_LOW, {}}});
+    AnalyzerChannelData cursor(*quiet, 0, nullptr);
+    cursor.AddTransitionAtStart();
+    EXPECT_EQ(cursor.GetBitState(), BIT_HIGH);
+    cursor.AdvanceToNextEdge();
+    EXPECT_EQ(cursor.GetSampleNumber(), 0u);
+    EXPECT_EQ(cursor.GetBitState(), BIT_LOW);
+    EXPECT_EQ(ExitOf([&] { cursor.AdvanceToNextEdge(); }), WorkerExit::Reason::EndOfData);
+}
+
 // A line with many transitions, so that jumps cross the store's blocks of 16384 edges.
 class ManyEdges : public ::testing::Test {
   protected:

@@ -91,4 +91,25 @@ std::vector<ExpectedWarnings> ReadExpectedWarnings(const std::string& path,
     return warnings;
 }
 
+std::vector<ExpectedAtStart> ReadExpectedAtStart(const std::string& path,
+                                                 std::vector<std::string>& bad_lines) {
+    std::vector<ExpectedAtStart> entries;
+    for (const std::string& line : Lines(path)) {
+        if (line.empty() || line.front() == '#') continue;
+        const std::vector<std::string> f = Fields(line);
+        const std::vector<std::string> count = Blank(f.size() > 3 ? f[3] : "");
+        if (f.size() < 5 || f[0].empty() || f[4].empty() || count.size() != 1 ||
+            count[0].find_first_not_of("0123456789") != std::string::npos) {
+            bad_lines.push_back(line);
+            continue;
+        }
+        ExpectedAtStart entry{f[0], Blank(f[1]), Blank(f[2]), std::stoul(count[0]), f[4], {}};
+        for (std::size_t i = 5; i < f.size(); ++i) {
+            if (!f[i].empty()) entry.warnings.push_back(f[i]);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 }  // namespace peer_test

@@ -1,7 +1,9 @@
 // The tables of the comparison: the peer's reading of each shared capture
 // (peer-decode.tsv), the captures where this decoder's words differ by its rules
-// (expected_differences.tsv) and the warnings that each capture gives
-// (expected_warnings.tsv). All are tab-separated; word lists are blank-separated.
+// (expected_differences.tsv), the warnings that each capture gives
+// (expected_warnings.tsv), and the captures whose reading still differs when the period
+// under way at the first sample is decoded (expected_at_start.tsv). All are tab-separated;
+// word lists are blank-separated.
 #pragma once
 
 #include <string>
@@ -23,6 +25,16 @@ struct ExpectedDifference {
     std::string reason;
 };
 
+// With --enable-at-start.
+struct ExpectedAtStart {
+    std::string capture;
+    std::vector<std::string> mosi;  // this decoder's words
+    std::vector<std::string> miso;
+    std::size_t error_frames = 0;
+    std::string reason;
+    std::vector<std::string> warnings;  // after "quobe-spi: warning: CAPTURE: ", in order
+};
+
 struct ExpectedWarnings {
     std::string capture;
     std::vector<std::string> lines;  // after "quobe-spi: warning: CAPTURE: ", in order
@@ -37,5 +49,7 @@ std::vector<ExpectedDifference> ReadExpectedDifferences(const std::string& path,
                                                         std::vector<std::string>& bad_lines);
 std::vector<ExpectedWarnings> ReadExpectedWarnings(const std::string& path,
                                                    std::vector<std::string>& bad_lines);
+std::vector<ExpectedAtStart> ReadExpectedAtStart(const std::string& path,
+                                                 std::vector<std::string>& bad_lines);
 
 }  // namespace peer_test

@@ -2,7 +2,11 @@
 // words compared with another SPI decoder's reading of the same file. Where the words
 // differ, expected_differences.tsv gives this decoder's exact words and the rule behind
 // them; every other capture must match the peer word for word. expected_warnings.tsv
-// gives the warnings each capture must give, and none for the others.
+// gives the warnings each capture must give, and none for the others. Decoded with
+// --enable-at-start, the captures that begin inside a chip-select period decode it too:
+// expected_at_start.tsv lists those whose reading still differs (an error frame where the
+// clock is away from its idle level at the first sample), every other one gives the
+// peer's words and no warning.
 
 #include <gtest/gtest.h>
 
@@ -23,11 +27,13 @@ const std::string kDumps = QUOBE_SHARED_DIR "/captures/sigrok-dumps/";
 const std::string kPeerTable = kDumps + "peer-decode.tsv";
 const std::string kDifferenceTable = QUOBE_SOURCE_DIR "/tests/peer/expected_differences.tsv";
 const std::string kWarningTable = QUOBE_SOURCE_DIR "/tests/peer/expected_warnings.tsv";
+const std::string kAtStartTable = QUOBE_SOURCE_DIR "/tests/peer/expected_at_start.tsv";
 
 struct Tables {
     std::vector<PeerReading> readings;
     std::vector<ExpectedDifference> differences;
     std::vector<ExpectedWarnings> warnings;
+    std::vector<ExpectedAtStart> at_start;
     std::vector<std::string> bad_lines;
 };
 
@@ -37,6 +43,7 @@ const Tables& LoadedTables() {
         t.readings = ReadPeerReadings(kPeerTable, t.bad_lines);
         t.differences = ReadExpectedDifferences(kDifferenceTable, t.bad_lines);
         t.warnings = ReadExpectedWarnings(kWarningTable, t.bad_lines);
+        t.at_start = ReadExpectedAtStart(kAtStartTable, t.bad_lines);
         return t;
     }();
     return tables;
@@ -118,6 +125,37 @@ TEST_P(PeerComparison, WarningsAreTheListedOnes) {
     EXPECT_EQ(silenced.out, run.out);
 }
 
+// The period under way at the first sample decoded from there: the peer's words where the
+// clock is idle there, an error frame over the period where it is not.
+TEST_P(PeerComparison, WithTheStartPeriodDecodedWordsAreThePeersOrTheStatedOnes) {
+    const PeerReading& peer = GetParam();
+    std::vector<std::string> args = DecodeArgs(peer);
+    args.push_back("--enable-at-start");
+    const test_support::RunResult run = test_support::RunQuobe(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const DecodedWords ours = ReadDecodedWords(run.out);
+    EXPECT_TRUE(ours.malformed_lines.empty()) << ours.malformed_lines.front();
+    if (const ExpectedAtStart* e = EntryFor(LoadedTables().at_start, peer.capture)) {
+        EXPECT_EQ(ours.mosi, e->mosi) << e->reason;
+        EXPECT_EQ(ours.miso, e->miso) << e->reason;
+        EXPECT_EQ(ours.error_frames, e->error_frames) << e->reason;
+        std::vector<std::string> lines;
+        for (const std::string& line : e->warnings) {
+            lines.push_back("quobe-spi: warning: " + kDumps + peer.capture + ": " + line);
+        }
+        EXPECT_EQ(test_support::Lines(run.err), lines);
+        EXPECT_TRUE(e->mosi != peer.mosi || e->miso != peer.miso || e->error_frames > 0 ||
+                    !e->warnings.empty())
+            << "listed in " << kAtStartTable << ", but its reading is the peer's own";
+    } else {
+        EXPECT_EQ(ours.mosi, peer.mosi)
+            << "nothing is listed for this capture in " << kAtStartTable;
+        EXPECT_EQ(ours.miso, peer.miso);
+        EXPECT_EQ(ours.error_frames, 0U);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedCaptures, PeerComparison,
                          ::testing::ValuesIn(LoadedTables().readings), CaseName);
 
@@ -142,6 +180,12 @@ TEST(PeerTables, AreReadCompletelyAndNameEachListedCaptureOnce) {
         EXPECT_EQ(entries, 1) << r.capture << " in " << kWarningTable;
     }
     EXPECT_EQ(tables.warnings.size(), tables.readings.size());
+    for (const ExpectedAtStart& e : tables.at_start) {
+        const auto listed =
+            std::count_if(tables.readings.begin(), tables.readings.end(),
+                          [&](const PeerReading& r) { return r.capture == e.capture; });
+        EXPECT_EQ(listed, 1) << e.capture << " in " << kAtStartTable;
+    }
 }
 
 }  // namespace

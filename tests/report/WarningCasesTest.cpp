@@ -162,14 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "its idle level (check --clock, and try --cpol 1)"}}),
     test_support::CaseName());
 
-// --frames keeps writing an error frame with the plug-in's table text, where it reads as a
-// zero word; the warning gives the count and the time of the first.
-TEST(Warnings, LeaveTheErrorFrameInTheFrameList) {
+// --frames names an error frame as the warning does, where the plug-in's table text would
+// read as a zero word; the warning gives the count and the time of the first.
+TEST(Warnings, NameTheErrorFrameInTheFrameListAsTheyDo) {
     const RunResult frames = RunQuobe(With({"decode", kSample, "--frames"}, kSampleFlags));
     ASSERT_EQ(frames.status, 0) << frames.err;
     const std::vector<std::string> lines = Lines(frames.out);
     ASSERT_GT(lines.size(), 27u);
-    EXPECT_EQ(lines[27], "MOSI: 0x00;  MISO: 0x00");
+    EXPECT_EQ(lines[27], "    27  0.00166806    error: settings mismatch");
     EXPECT_EQ(frames.err, "quobe-spi: warning: " + kSample + ": " + kSampleSkip + "\n");
 }
 

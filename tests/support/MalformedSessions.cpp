@@ -32,7 +32,7 @@ const std::vector<MalformedSession>& MalformedSessions() {
         {"Unitsize9", "unitsize9.sr", GoodWith({{"unitsize", "9"}}),
          "unitsize 9 is not 1..8 bytes per sample"},
         {"SampleRateMissing", "norate.sr", GoodWith({{"samplerate", ""}}),
-         "metadata has no samplerate"},
+         "metadata has no samplerate; give it with --rate"},
         {"SampleRateGarbage", "badrate.sr", GoodWith({{"samplerate", "fast"}}),
          "sample rate \"fast\" is not a number with an optional unit (Hz, kHz, MHz, GHz)"},
         {"ProbeBeyondTheUnitsize", "probe9.sr", GoodWith({{"probe9", "X"}}),

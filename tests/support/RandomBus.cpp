@@ -108,15 +108,23 @@ std::vector<std::string> RandomBus::Flags() const {
     return flags;
 }
 
-std::vector<U64> RandomBus::SplitsFrom(U64 first, U64 min_samples) const {
+BitState RandomBus::ClockLevelAt(U64 sample) const {
+    const host::EdgeStore& edges = capture->Edges(kClock);
+    const U64 count = edges.CountThrough(sample, edges.Published());
+    return (count & 1) != 0 ? Invert(capture->InitialLevel(kClock)) : capture->InitialLevel(kClock);
+}
+
+std::vector<U64> RandomBus::SplitsFrom(U64 first, U64 min_samples, bool enable_at_start) const {
     std::vector<U64> splits;
     U64 start = first;
     // The last period's split waits on what follows it in the file: left out.
     for (size_t i = 0; i + 1 < periods.size(); ++i) {
         const BusPeriod& period = periods[i];
         if (period.end <= first) continue;
-        // A period under way where the capture begins is skipped whole.
-        const bool idle = period.begin <= first || period.began_idle;
+        // A period under way where the capture begins is skipped whole, unless it is
+        // decoded from there: then it is tested at `first`.
+        bool idle = period.begin <= first || period.began_idle;
+        if (enable_at_start && period.begin <= first) idle = ClockLevelAt(first) == cpol;
         const U64 split = period.end + 1;
         if (idle && split < periods[i + 1].begin && split - start >= min_samples) {
             splits.push_back(split);
@@ -151,9 +159,11 @@ RandomBus MakeRandomBus(U32 seed, const RandomBusShape& shape) {
     bus.enable_active_high = traffic.Chance(0.3);
     const BitState active = bus.enable_active_high ? BIT_HIGH : BIT_LOW;
     const bool starts_inside = traffic.Chance(0.15);
+    // Half of those begin with the clock away from its idle level too.
+    const bool starts_away = starts_inside && traffic.Chance(0.5);
     traffic.Start(kMosi, BIT_LOW);
     traffic.Start(kMiso, BIT_HIGH);
-    traffic.Start(kClock, bus.cpol);
+    traffic.Start(kClock, starts_away ? Invert(bus.cpol) : bus.cpol);
     traffic.Start(kEnable, starts_inside ? active : Invert(active));
 
     U64 t = 5;
@@ -161,7 +171,9 @@ RandomBus MakeRandomBus(U32 seed, const RandomBusShape& shape) {
     bool clock_stopped = false;
     for (U32 p = 0; p < periods; ++p) {
         BusPeriod period;
-        const bool error = !clock_stopped && traffic.Chance(0.18);
+        const bool error =
+            p == 0 && starts_inside ? starts_away : !clock_stopped && traffic.Chance(0.18);
+        if (p == 0 && starts_inside) period.began_idle = !starts_away;
         if (p > 0 || !starts_inside) {
             const U64 begin = t + Gap(traffic);
             if (error) {

@@ -49,8 +49,11 @@ struct RandomBus {
     std::vector<std::string> Flags() const;
     // Where a decode of samples `first` to the end is split into segments of at least
     // `min_samples`: one sample after ENABLE goes inactive, with ENABLE still inactive
-    // there, after a period that began with the clock idle.
-    std::vector<U64> SplitsFrom(U64 first, U64 min_samples) const;
+    // there, after a period that began with the clock idle (with `enable_at_start`, a
+    // period under way at `first` begins there).
+    std::vector<U64> SplitsFrom(U64 first, U64 min_samples, bool enable_at_start = false) const;
+    // The clock's level at `sample`, after its transitions at or before it.
+    BitState ClockLevelAt(U64 sample) const;
 };
 
 RandomBus MakeRandomBus(U32 seed, const RandomBusShape& shape = {});

@@ -3,7 +3,8 @@
 // every gap the splitter allows or only now and then, published in steps of one sample to
 // a thousand, with the capture kept only ahead of the cursors, and with the splitter set
 // only after the first segment has decoded a part of the capture (a host that sets it
-// late). The seeds are fixed; QUOBE_SEGMENT_SEEDS=COUNT[,FIRST] runs others
+// late), and for a bus that begins inside a period, with that period decoded from its first
+// sample. The seeds are fixed; QUOBE_SEGMENT_SEEDS=COUNT[,FIRST] runs others
 // (scripts/segments-differential.sh).
 #include <gtest/gtest.h>
 
@@ -56,6 +57,18 @@ TEST_P(RandomTraffic, DecodedInSegmentsGivesOneAnalyzersFramesAndPackets) {
                      << split.workers << ", step " << split.step << ", window " << split.window
                      << ", watched from " << split.watch_from);
         ExpectSame(whole, DecodeInSegments(*bus.capture, FromBus(bus), split));
+    }
+    // A bus that begins inside a period, with that period decoded (--enable-at-start): with
+    // the clock away from its idle level there, its error frame leaves the packet open.
+    if (bus.periods.front().begin != 0) return;
+    const Decoded from_start = DecodeWhole(bus.capture, FromBus(bus), true);
+    for (Split split : splits) {
+        split.enable_at_start = true;
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << " from its start, min " << split.min_samples
+                     << ", workers " << split.workers << ", step " << split.step << ", window "
+                     << split.window << ", watched from " << split.watch_from);
+        ExpectSame(from_start, DecodeInSegments(*bus.capture, FromBus(bus), split));
     }
 }
 

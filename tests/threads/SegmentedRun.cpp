@@ -33,12 +33,16 @@ Decoded Collect(AnalyzerResults& results) {
     return decoded;
 }
 
-Decoded DecodeWhole(const std::shared_ptr<const host::Capture>& capture,
-                    const Configure& configure) {
+Decoded DecodeWhole(const std::shared_ptr<const host::Capture>& capture, const Configure& configure,
+                    bool enable_at_start) {
     QuobeSPIAnalyzer analyzer;
     configure(*analyzer.settings);
     host::Session session(analyzer);
     session.SetCapture(capture);
+    if (enable_at_start) {
+        session.PresentChangeAtStart(analyzer.settings->enable_channel.mChannelIndex,
+                                     analyzer.settings->enable_active_level);
+    }
     EXPECT_TRUE(session.Run()) << session.WorkerError();
     return Collect(*session.Results());
 }
@@ -117,7 +121,8 @@ host::AnalyzerMaker MakeAnalyzers() {
 }
 
 SegmentedRun::SegmentedRun(std::shared_ptr<host::Capture> capture, const Configure& configure,
-                           U64 min_samples, unsigned workers, host::AnalyzerMaker make)
+                           U64 min_samples, unsigned workers, host::AnalyzerMaker make,
+                           bool enable_at_start)
     : mCapture(std::move(capture)), mSession(mPrimary) {
     configure(*mPrimary.settings);
     QuobeSPIAnalyzerSettings& s = *mPrimary.settings;
@@ -128,6 +133,7 @@ SegmentedRun::SegmentedRun(std::shared_ptr<host::Capture> capture, const Configu
     plan.clock_idle = s.clock_inactive_level;
     plan.min_samples = min_samples;
     plan.workers = workers;
+    plan.enable_at_start = enable_at_start;
     mSegmented = std::make_shared<host::SegmentedDecode>(mCapture, plan, std::move(make),
                                                          s.SaveSettingsString());
     EXPECT_TRUE(mSegmented->Begun());
@@ -186,7 +192,8 @@ Decoded DecodeInSegments(const host::Capture& source, const Configure& configure
                                           : host::EdgeStore::Keeping::CountOnly);
     }
     capture->SetWindow(split.window);
-    SegmentedRun run(capture, configure, split.min_samples, split.workers);
+    SegmentedRun run(capture, configure, split.min_samples, split.workers, MakeAnalyzers(),
+                     split.enable_at_start);
     if (split.watch_from == 0) run.Watch();
     run.Start();
     feed.Start();

@@ -32,9 +32,10 @@ Decoded Collect(AnalyzerResults& results);
 
 using Configure = std::function<void(QuobeSPIAnalyzerSettings&)>;
 
-// One analyzer over the whole finished capture.
-Decoded DecodeWhole(const std::shared_ptr<const host::Capture>& capture,
-                    const Configure& configure);
+// One analyzer over the whole finished capture; with `enable_at_start`, its ENABLE line is
+// presented as becoming active on the first sample where it is active there.
+Decoded DecodeWhole(const std::shared_ptr<const host::Capture>& capture, const Configure& configure,
+                    bool enable_at_start = false);
 
 // A copy of a finished capture that a thread writes as a file reader does: the transitions
 // of `step` samples, then a publish, to the end. With a hold, it stops once it has
@@ -74,6 +75,9 @@ struct Split {
     // When not 0: the splitter is set only once this many samples are published and the
     // first segment has decoded what it could of them, as a host that sets it late would.
     U64 watch_from = 0;
+    // The first segment's ENABLE line presented as becoming active on the first sample
+    // (SegmentPlan::enable_at_start).
+    bool enable_at_start = false;
 };
 
 host::AnalyzerMaker MakeAnalyzers();
@@ -83,7 +87,8 @@ host::AnalyzerMaker MakeAnalyzers();
 class SegmentedRun {
   public:
     SegmentedRun(std::shared_ptr<host::Capture> capture, const Configure& configure,
-                 U64 min_samples, unsigned workers, host::AnalyzerMaker make = MakeAnalyzers());
+                 U64 min_samples, unsigned workers, host::AnalyzerMaker make = MakeAnalyzers(),
+                 bool enable_at_start = false);
     ~SegmentedRun();
 
     // Sets the splitter on the capture; the constructor does not.
