@@ -42,6 +42,7 @@ BusStats::BusStats(const host::Capture& capture, const BusSetup& setup, Listener
         mEnable.emplace(capture.Edges(*mSetup.enable), &mEnableMark);
         mEnableActive = capture.InitialLevel(*mSetup.enable) == mSetup.enable_active;
         mBeganActive = mEnableActive;
+        mPeriodCutAtStart = mEnableActive;
         // A period under way at the first sample is skipped, unless the analyzer is shown
         // ENABLE becoming active there: then it is a period as any other.
         mInStartPeriod = mEnableActive && !mSetup.enable_at_start;
@@ -142,6 +143,11 @@ void BusStats::OnEnableEdge(U64 sample) {
     if (mInStartPeriod) {
         mInStartPeriod = false;
         if (mStartPeriod) mStartPeriod->ends_at = sample;
+    }
+    // The period under way at the first sample does not lie wholly inside the capture,
+    // whether or not it is decoded.
+    if (mPeriodCutAtStart) {
+        mPeriodCutAtStart = false;
     } else {
         mPeriods.Add(sample - mPeriodStart);
     }

@@ -157,6 +157,7 @@ class BusStats {
     // The period under way at the first sample is decoded and began with the clock away
     // from its idle level there.
     bool mStartAway = false;
+    bool mPeriodCutAtStart = false;  // the period under way at the first sample goes on
     U64 mStartSamplingEdges = 0;
     U64 mFirst;
     U64 mPeriodStart;

@@ -49,6 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
         // ENABLE is active at the first sample: the capture begins inside the period.
         BoundsCase{"FromWhereEnableFalls", {"--from", "@100"}, {310}},
         BoundsCase{"FromInsideAnEnablePeriod", {"--from", "@105"}, {310}},
+        // The period under way where the window begins, decoded from there: the clock is
+        // idle at 100 and at 105, and the first word's edges come after.
+        BoundsCase{"FromWhereEnableFallsWithEnableAtStart",
+                   {"--from", "@100", "--enable-at-start"},
+                   {110, 150, 310}},
+        BoundsCase{"FromInsideAPeriodWithEnableAtStart",
+                   {"--from", "@105", "--enable-at-start"},
+                   {110, 150, 310}},
+        // At 115 the clock is high, away from its idle level: the rest of the period is
+        // one error frame.
+        BoundsCase{"FromWhereTheClockIsHighWithEnableAtStart",
+                   {"--from", "@115", "--enable-at-start"},
+                   {115, 310}},
+        BoundsCase{
+            "FromBetweenPeriodsWithEnableAtStart", {"--from", "@200", "--enable-at-start"}, {310}},
         BoundsCase{"FromBetweenPeriods", {"--from", "@200"}, {310}},
         BoundsCase{"ToTheLastSampleOfAWord", {"--to", "@180"}, {110, 150}},
         BoundsCase{"ToCuttingAWordShort", {"--to", "@179"}, {110}},
@@ -112,6 +127,25 @@ TEST(WindowOfARealCapture, KeepsTheTimesOfTheWholeInTheExport) {
     ASSERT_TRUE(Succeeds(window));
     EXPECT_NE(window.out.find("[0000] 0.00043094         8F "), std::string::npos) << window.out;
     EXPECT_EQ(window.out.find("[0001]"), std::string::npos) << window.out;
+}
+
+// A capture on a pipe that begins inside a period decodes that period with
+// --enable-at-start, as the same capture in a file does.
+TEST(WindowOfALiveInput, DecodesThePeriodItBeginsInWithEnableAtStart) {
+    const std::string bus = QUOBE_SOURCE_DIR "/tests/report/fixtures/bus.vcd";
+    const std::vector<std::string> flags{"--clock",  "CLK", "--mosi",           "MOSI",
+                                         "--enable", "CS",  "--bits",           "2",
+                                         "--json",   "-q",  "--enable-at-start"};
+    const RunResult file = RunQuobe(Joined({"decode", bus}, flags));
+    ASSERT_TRUE(Succeeds(file));
+    ChildProcess child(kQuobeProgram, Joined({"decode", "-"}, flags));
+    child.Write(ReadFile(bus));
+    const RunResult piped = child.Finish();
+    ASSERT_TRUE(Succeeds(piped));
+    EXPECT_EQ(piped.out, file.out);
+    // The period under way at sample 0 gives the first frame.
+    ASSERT_FALSE(JsonLines(file).empty());
+    EXPECT_EQ(JsonLines(file).front()["start"].get<std::uint64_t>(), 10u);
 }
 
 // A writer that lives on keeps the pipe open; reading ends once the window's last sample

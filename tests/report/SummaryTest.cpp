@@ -93,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "spi-count-msb",
                     test_support::kSpiCaptures + "/spi-count-msb.sr",
                     {"--clock", "0", "--mosi", "2", "--enable", "1"}},
+        // The periods the captures begin in decoded from their first sample: more frames,
+        // the same ENABLE figures (the line as captured).
+        SummaryCase{"BusFromItsStart",
+                    "bus-enable-at-start",
+                    QUOBE_REPORT_FIXTURES "/bus.vcd",
+                    {"--clock", "CLK", "--mosi", "MOSI", "--enable", "CS", "--bits", "2",
+                     "--enable-at-start"}},
+        SummaryCase{"SpiCountMsbFromItsStart",
+                    "spi-count-msb-enable-at-start",
+                    test_support::kSpiCaptures + "/spi-count-msb.sr",
+                    {"--clock", "0", "--mosi", "2", "--enable", "1", "--enable-at-start"}},
         // Without ENABLE, the load is the time covered by words.
         SummaryCase{
             "Mode0WithoutEnable",

@@ -30,6 +30,10 @@ const std::string kWorked = QUOBE_SOURCE_DIR "/tests/app/fixtures/worked-example
 const std::string kModeZero =
     test_support::kSpiCaptures + "/allmodes/spi_0x5a_cpol0_cpha0_trigger_none_ok.sr";
 const std::string kWidth16 = test_support::kSpiCaptures + "/wordwidths/16bit_spi.sr";
+const std::string kWidth9 = test_support::kSpiCaptures + "/wordwidths/9bit_spi.sr";
+const std::string kNoneIncomplete =
+    test_support::kSpiCaptures +
+    "/allmodes/spi_0x5a6b7c8d9e_cpol0_cpha1_trigger_none_incomplete.sr";
 
 std::vector<std::string> With(std::vector<std::string> head, const std::vector<std::string>& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
@@ -119,6 +123,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 ENABLE period was skipped as a settings mismatch (error frame): the "
                      "clock was not at its idle level when ENABLE became active; the first at "
                      "0.000400 s"}},
+        // With the period under way decoded from the first sample, it is not told.
+        WarningCase{"BeginsInsideAPeriodDecodedFromThere",
+                    kBus,
+                    With(kBusFlags, {"--enable-at-start"}),
+                    {"1 ENABLE period was skipped as a settings mismatch (error frame): the "
+                     "clock was not at its idle level when ENABLE became active; the first at "
+                     "0.000400 s"}},
+        WarningCase{"WindowBeginsWhereEnableFallsDecodedFromThere",
+                    kWorked,
+                    {"--clock", "SCK", "--mosi", "MOSI", "--enable", "CS", "--bits", "2", "--from",
+                     "@100", "--enable-at-start"},
+                    {}},
+        // The clock high at sample 0 in mode 1: that period is an error frame.
+        WarningCase{"BeginsInsideAPeriodAwayFromIdle",
+                    kNoneIncomplete,
+                    {"--clock", "CLK", "--mosi", "MOSI", "--enable", "CS#", "--cpha", "1",
+                     "--enable-at-start"},
+                    {"1 ENABLE period was skipped as a settings mismatch (error frame): the "
+                     "clock was not at its idle level when ENABLE became active; the first at "
+                     "0.00000000 s"}},
+        // ENABLE never ends the period the capture begins in, away from idle.
+        WarningCase{"StartPeriodNeverEnds",
+                    kWidth9,
+                    {"--clock", "CLK", "--mosi", "MOSI", "--enable", "CS#", "--bits", "9",
+                     "--enable-at-start"},
+                    {"nothing was decoded: the capture begins inside an ENABLE period with the "
+                     "clock away from its idle level, which makes that period an error frame, "
+                     "and ENABLE never ends it (check --cpol, or leave out --enable-at-start)"}},
         WarningCase{"WrongClockPolarity",
                     kSample,
                     With(kSampleFlags, {"--cpol", "1"}),
@@ -173,19 +205,24 @@ TEST(Warnings, NameTheErrorFrameInTheFrameListAsTheyDo) {
     EXPECT_EQ(frames.err, "quobe-spi: warning: " + kSample + ": " + kSampleSkip + "\n");
 }
 
-// view and summary decode as decode does and warn alike.
+// view and summary decode as decode does and warn alike, with the period the capture
+// begins in decoded or not.
 TEST(Warnings, AreTheSameForViewAndSummary) {
-    const RunResult decode = RunQuobe(With({"decode", kBus}, kBusFlags));
-    ASSERT_EQ(decode.status, 0) << decode.err;
-    ASSERT_FALSE(decode.err.empty());
-    const RunResult summary = RunQuobe(With({"summary", kBus}, kBusFlags));
-    EXPECT_EQ(summary.status, 0) << summary.err;
-    EXPECT_EQ(summary.err, decode.err);
-    test_support::ScratchDir scratch;
-    const RunResult view =
-        RunQuobe(With({"view", kBus, "-o", scratch.File("bus.html")}, kBusFlags));
-    EXPECT_EQ(view.status, 0) << view.err;
-    EXPECT_EQ(view.err, decode.err);
+    for (const std::vector<std::string>& flags :
+         {kBusFlags, With(kBusFlags, {"--enable-at-start"})}) {
+        SCOPED_TRACE(flags.back());
+        const RunResult decode = RunQuobe(With({"decode", kBus}, flags));
+        ASSERT_EQ(decode.status, 0) << decode.err;
+        ASSERT_FALSE(decode.err.empty());
+        const RunResult summary = RunQuobe(With({"summary", kBus}, flags));
+        EXPECT_EQ(summary.status, 0) << summary.err;
+        EXPECT_EQ(summary.err, decode.err);
+        test_support::ScratchDir scratch;
+        const RunResult view =
+            RunQuobe(With({"view", kBus, "-o", scratch.File("bus.html")}, flags));
+        EXPECT_EQ(view.status, 0) << view.err;
+        EXPECT_EQ(view.err, decode.err);
+    }
 }
 
 // The reader's warnings go with --quiet too (x and z states in a VCD).
