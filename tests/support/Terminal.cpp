@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,8 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
+
+extern char** environ;
 
 namespace test_support {
 
@@ -22,9 +26,9 @@ namespace {
 // A child that has not ended by then is killed, so that a hang fails its test.
 constexpr auto kLimit = std::chrono::minutes(2);
 
+// Between fork and exec only calls that are safe there: no allocation.
 [[noreturn]] void ChildFails(const char* what) {
-    const std::string message = std::string("terminal child: ") + what + "\n";
-    (void)!::write(STDERR_FILENO, message.data(), message.size());
+    (void)!::write(STDERR_FILENO, what, std::strlen(what));
     ::_exit(127);
 }
 
@@ -50,34 +54,44 @@ TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::str
     std::vector<char*> argv;
     for (std::string& arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // The environment less CI, made before the fork.
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "CI=", 3) != 0) envp.push_back(*entry);
+    }
+    envp.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         ::setsid();
-        if (::ioctl(slave, TIOCSCTTY, 0) != 0) ChildFails("no controlling terminal");
+        if (::ioctl(slave, TIOCSCTTY, 0) != 0)
+            ChildFails("terminal child: no controlling terminal\n");
         int in = options.input ? input[0] : ::open("/dev/null", O_RDONLY);
         int out = slave;
         if (options.stdout_path) {
             out = ::open(options.stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0) ChildFails("cannot open the output file");
+            if (out < 0) ChildFails("terminal child: cannot open the output file\n");
         }
         if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
             ::dup2(slave, STDERR_FILENO) < 0) {
-            ChildFails("dup2 failed");
+            ChildFails("terminal child: dup2 failed\n");
         }
         ::close(master);
         if (options.input) ::close(input[1]);
-        ::unsetenv("CI");
-        ::execv(program.c_str(), argv.data());
-        ChildFails("exec failed");
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ChildFails("terminal child: exec failed\n");
     }
     ::close(slave);
+    std::thread writer;
     if (options.input) {
         ::close(input[0]);
-        std::thread([fd = input[1], text = *options.input] {
-            // A reader that ends early closes the pipe; the writer then stops.
-            ::signal(SIGPIPE, SIG_IGN);
+        writer = std::thread([fd = input[1], text = *options.input] {
+            // A reader that ends early gives EPIPE here rather than ending the test program.
+            sigset_t pipe_signal;
+            sigemptyset(&pipe_signal);
+            sigaddset(&pipe_signal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
             std::size_t done = 0;
             while (done < text.size()) {
                 const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -86,7 +100,7 @@ TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::str
                 done += static_cast<std::size_t>(n);
             }
             ::close(fd);
-        }).detach();
+        });
     }
 
     TerminalRun run;
@@ -108,6 +122,8 @@ TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::str
     }
     int wait_status = 0;
     ::waitpid(pid, &wait_status, 0);
+    // The child has ended: the pipe has no reader, and the writer stops.
+    if (writer.joinable()) writer.join();
     ::close(master);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return run;
