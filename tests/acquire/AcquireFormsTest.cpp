@@ -35,9 +35,9 @@ TEST_P(AcquiredForm, IsTheDecodeOfTheSavedSession) {
     ScratchDir dir;
     const std::string saved = dir.File("acquired.sr");
     const std::vector<std::string> form = Joined(kDemoLines, GetParam().flags);
-    const RunResult live = RunQuobe(Joined(Joined({"decode", "--samples", "20000", "--save", saved},
-                                                  DemoDevice()),
-                                           Joined(form, {"-q"})));
+    const RunResult live =
+        RunQuobe(Joined(Joined({"decode", "--samples", "20000", "--save", saved}, DemoDevice()),
+                        Joined(form, {"-q"})));
     ASSERT_EQ(live.status, 0) << live.err;
     ASSERT_FALSE(live.out.empty());
     const RunResult file = RunQuobe(Joined(Joined({"decode", saved}, form), {"-q"}));
@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, AcquiredForm, ::testing::ValuesIn(kForms),
 
 TEST(Acquire, DemoSamplesGiveTheKnownTranscript) {
     QUOBE_SKIP_WITHOUT_ACQUISITION();
-    const RunResult run =
-        RunQuobe(Joined(Joined({"decode", "--samples", "4096"}, DemoDevice()), Joined(kDemoLines, {"-q"})));
+    const RunResult run = RunQuobe(
+        Joined(Joined({"decode", "--samples", "4096"}, DemoDevice()), Joined(kDemoLines, {"-q"})));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ReadFile(kGolden + "/demo-incremental.txt"));
 }
@@ -60,8 +60,8 @@ TEST(Acquire, SummaryNamesTheDeviceAndCountsAsTheFile) {
     QUOBE_SKIP_WITHOUT_ACQUISITION();
     ScratchDir dir;
     const std::string saved = dir.File("acquired.sr");
-    const RunResult live = RunQuobe(
-        Joined(Joined({"summary", "--samples", "20000", "--save", saved}, DemoDevice()), kDemoLines));
+    const RunResult live = RunQuobe(Joined(
+        Joined({"summary", "--samples", "20000", "--save", saved}, DemoDevice()), kDemoLines));
     ASSERT_EQ(live.status, 0) << live.err;
     const RunResult file = RunQuobe(Joined({"summary", saved}, kDemoLines));
     ASSERT_EQ(file.status, 0) << file.err;
@@ -87,6 +87,26 @@ TEST_P(AcquiredForm, ReplayedSessionDecodesAsTheFile) {
     ASSERT_EQ(file.status, 0) << file.err;
     ASSERT_FALSE(file.out.empty());
     EXPECT_EQ(replayed.out, file.out);
+}
+
+// A capture triggered on chip select, replayed as a device: --enable-at-start decodes the
+// transfer under way when the acquisition begins, as it does for the file.
+TEST(Acquire, TheTransferUnderWayAtTheStartDecodesWithEnableAtStart) {
+    QUOBE_SKIP_WITHOUT_ACQUISITION();
+    const std::string capture =
+        test_support::kSpiCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
+    const std::vector<std::string> flags{"--clock",  "CLK",  "--mosi",           "MOSI",
+                                         "--miso",   "MISO", "--enable",         "CS#",
+                                         "--frames", "-q",   "--enable-at-start"};
+    const RunResult replayed = RunQuobe(Joined({"decode", "--replay", capture}, flags));
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const RunResult file = RunQuobe(Joined({"decode", capture}, flags));
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(replayed.out, file.out);
+    EXPECT_EQ(replayed.out,
+              "     0  0.00000081    MOSI: 0x35;  MISO: 0x00\n"
+              "     1  0.00000956    MOSI: 0x35;  MISO: 0x00\n"
+              "     2  0.00001825    MOSI: 0x35;  MISO: 0x00\n");
 }
 
 }  // namespace

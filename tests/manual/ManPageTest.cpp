@@ -1,6 +1,7 @@
 // The man page that the build writes, read as a user reads it: through groff.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,16 +167,29 @@ TEST_F(ManPage, ItsExamplesRun) {
     const std::string bin = kQuobeProgram.substr(0, kQuobeProgram.rfind('/'));
     for (const std::string& command : commands) {
         SCOPED_TRACE(command);
+        // An acquisition needs a build with libsigrok; one that goes on until Ctrl-C is
+        // given one after a second, as a user would.
+        if (command.find(" --driver ") != std::string::npos && !QUOBE_HAVE_ACQUISITION) continue;
+        const bool continuous = command.find(" --continuous") != std::string::npos;
         // What goes to standard output is kept, unless the example sends it somewhere.
         const bool redirected = command.find(" > ") != std::string::npos;
         const RunResult run = RunProgram(
-            "/bin/sh", {"-c", "cd '" + dir.Path() + "' && PATH='" + bin + "':\"$PATH\" " + command +
-                                  (redirected ? "" : " > last.out")});
+            "/bin/sh", {"-c", "cd '" + dir.Path() + "' && PATH='" + bin + "':\"$PATH\" " +
+                                  (continuous ? "timeout --preserve-status -s INT 1 " : "") +
+                                  command + (redirected ? "" : " > last.out")});
         EXPECT_EQ(run.status, 0) << run.err;
         // The bundled sample warns of its one skipped period; nothing fails.
         EXPECT_EQ(run.err.find("quobe-spi: error:"), std::string::npos) << run.err;
-        if (!redirected && command.find(" -o ") == std::string::npos) {
-            EXPECT_NE(ReadFile(dir.File("last.out")), "") << "no output";
+        // A file that -o or --save names is written; else the output is.
+        std::string written = redirected ? "" : "last.out";
+        for (const char* option : {" -o ", " --save "}) {
+            const std::size_t at = command.find(option);
+            if (at == std::string::npos) continue;
+            const std::size_t name = at + std::strlen(option);
+            written = command.substr(name, command.find(' ', name) - name);
+        }
+        if (!written.empty()) {
+            EXPECT_NE(ReadFile(dir.File(written)), "") << written;
         }
     }
 }
