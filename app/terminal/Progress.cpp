@@ -76,7 +76,9 @@ void ProgressLine::Clear() {
 
 void ProgressLine::Draw(const std::string& text) {
     if (text == mShown) return;
-    std::fprintf(stderr, "\r\033[K%s", text.c_str());
+    // The cursor goes back to the line's start: a warning that another thread prints while
+    // the line is shown writes over it (every warning is longer) instead of after it.
+    std::fprintf(stderr, "\r\033[K%s\r", text.c_str());
     std::fflush(stderr);
     mShown = text;
 }

@@ -92,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Output to a file: the progress line may come and go on the terminal; the file
         // gets the exact bytes, without a line feed added.
         TerminalCase{"TranscriptToAFile", With({"decode", kSample}, kSampleFlags), false, true},
-        TerminalCase{"SummaryToAFile", With({"summary", kSample}, kSampleFlags), false, true}),
+        TerminalCase{"SummaryToAFile", With({"summary", kSample}, kSampleFlags), false, true},
+        // The reader's warning, from its own thread while the progress may be shown.
+        TerminalCase{"ReadersWarningWithTheOutputInAFile",
+                     {"decode", QUOBE_SOURCE_DIR "/tests/capture/fixtures/analog-text.vcd",
+                      "--clock", "D0", "--mosi", "D1", "--bits", "1", "--frames"},
+                     false,
+                     true}),
     test_support::CaseName());
 
 }  // namespace
