@@ -16,15 +16,14 @@ DecodeFigures::DecodeFigures(DecodedCapture& decoded, bool warn, ProgressLine& p
       mLive(decoded.Input().IsLive()),
       mRing(kRingSize) {
     decoded.Input().WaitForFirstSample(progress);
-    mStats.emplace(
-        decoded.Capture(), decoded.Bus(),
-        [this](report::BusEvent event, U64 sample) {
-            if (!mWarn || !mLive) return;
-            const host::Capture& capture = mDecoded.Capture();
-            mFirstEvents.push_back(report::FirstEventLine(event, sample, capture.TriggerSample(),
-                                                          capture.SampleRate()));
-        },
-        gathering);
+    mStats.emplace(decoded.Capture(), decoded.Bus(),
+                   [this](report::BusEvent event, U64 sample) {
+                       if (!mWarn || !mLive) return;
+                       const host::Capture& capture = mDecoded.Capture();
+                       mFirstEvents.push_back(report::FirstEventLine(
+                           event, sample, capture.TriggerSample(), capture.SampleRate()));
+                   },
+                   gathering);
 }
 
 DecodeHooks DecodeFigures::Hooks() {

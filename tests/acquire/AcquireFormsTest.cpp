@@ -35,9 +35,9 @@ TEST_P(AcquiredForm, IsTheDecodeOfTheSavedSession) {
     ScratchDir dir;
     const std::string saved = dir.File("acquired.sr");
     const std::vector<std::string> form = Joined(kDemoLines, GetParam().flags);
-    const RunResult live =
-        RunQuobe(Joined(Joined({"decode", "--samples", "20000", "--save", saved}, DemoDevice()),
-                        Joined(form, {"-q"})));
+    const RunResult live = RunQuobe(Joined(Joined({"decode", "--samples", "20000", "--save", saved},
+                                                  DemoDevice()),
+                                           Joined(form, {"-q"})));
     ASSERT_EQ(live.status, 0) << live.err;
     ASSERT_FALSE(live.out.empty());
     const RunResult file = RunQuobe(Joined(Joined({"decode", saved}, form), {"-q"}));
@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, AcquiredForm, ::testing::ValuesIn(kForms),
 
 TEST(Acquire, DemoSamplesGiveTheKnownTranscript) {
     QUOBE_SKIP_WITHOUT_ACQUISITION();
-    const RunResult run = RunQuobe(
-        Joined(Joined({"decode", "--samples", "4096"}, DemoDevice()), Joined(kDemoLines, {"-q"})));
+    const RunResult run =
+        RunQuobe(Joined(Joined({"decode", "--samples", "4096"}, DemoDevice()), Joined(kDemoLines, {"-q"})));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ReadFile(kGolden + "/demo-incremental.txt"));
 }
@@ -60,8 +60,8 @@ TEST(Acquire, SummaryNamesTheDeviceAndCountsAsTheFile) {
     QUOBE_SKIP_WITHOUT_ACQUISITION();
     ScratchDir dir;
     const std::string saved = dir.File("acquired.sr");
-    const RunResult live = RunQuobe(Joined(
-        Joined({"summary", "--samples", "20000", "--save", saved}, DemoDevice()), kDemoLines));
+    const RunResult live = RunQuobe(
+        Joined(Joined({"summary", "--samples", "20000", "--save", saved}, DemoDevice()), kDemoLines));
     ASSERT_EQ(live.status, 0) << live.err;
     const RunResult file = RunQuobe(Joined({"summary", saved}, kDemoLines));
     ASSERT_EQ(file.status, 0) << file.err;
