@@ -1,7 +1,8 @@
 // `quobe-spi serve` as a local server: the real program on the bundled sample, asked with
 // plain HTTP requests over a socket. What it must refuse, and how (a status and a JSON
 // error), is a table of requests; clients that go away or hold connections open must cost
-// it nothing.
+// it nothing; a capture triggered on chip select serves its first transfer with
+// --enable-at-start.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/CaseName.h"
@@ -64,7 +66,7 @@ int StatusOf(const std::string& answer) {
 
 class Server {
   public:
-    Server() : mChild(kQuobeProgram, Args()) {
+    explicit Server(const std::vector<std::string>& args = Args()) : mChild(kQuobeProgram, args) {
         std::string line;
         while (line.find('\n') == std::string::npos) {
             const std::string got = mChild.ReadOutput(1, std::chrono::seconds(20));
@@ -206,6 +208,33 @@ TEST_P(ServeRefusalTest, RefusedWithAJsonError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ServeRefusalTest, testing::ValuesIn(kRefusals), CaseName());
+
+// A capture triggered on chip select served with --enable-at-start: the transfer under way
+// at its first sample is among the frames, as decode gives them.
+TEST(ServeTest, ServesThePeriodUnderWayAtTheStartWithEnableAtStart) {
+    const std::string capture =
+        kSpiCaptures + "/allmodes/spi_0x35_cpol0_cpha0_trigger_cs_falling_ok.sr";
+    for (const bool at_start : {false, true}) {
+        std::vector<std::string> args{"serve", capture,  "--quiet", "--clock",  "CLK", "--mosi",
+                                      "MOSI",  "--miso", "MISO",    "--enable", "CS#"};
+        if (at_start) args.push_back("--enable-at-start");
+        Server server(args);
+        // The page asks again while the decode goes on; it is short.
+        std::string answer;
+        for (int tries = 0; tries < 200; ++tries) {
+            answer =
+                Exchange(server.port, server.Get(WithToken(server, "/api/frames?from=0&count=5")));
+            if (answer.find("\"done\":true") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_EQ(StatusOf(answer), 200) << answer.substr(0, 400);
+        EXPECT_NE(answer.find(at_start ? "\"total\":3," : "\"total\":2,"), std::string::npos)
+            << answer;
+        EXPECT_EQ(answer.find("\"index\":0,\"start\":13,") != std::string::npos, at_start)
+            << answer;
+        server.Stop();
+    }
+}
 
 TEST(ServeTest, ThePageSetsTheTokenCookieAndTheApiTakesIt) {
     Server server;
