@@ -78,6 +78,9 @@ struct AcquisitionOutcome {
     U64 queue_bound = 0;
     // Where the session was saved (empty when not asked).
     std::string saved;
+    // Puts the saved session in place; set by the reader's thread once the session is
+    // written, called by the run once it has succeeded (the reader has been waited for).
+    std::function<void()> place_saved;
 };
 
 struct Acquisition {

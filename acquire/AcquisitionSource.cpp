@@ -193,7 +193,7 @@ void AcquisitionSource::ReadSamples(host::Capture& capture, const capture::ReadC
         // The capture's bounds end here (--to): what was saved is kept.
         stop_and_wait();
         mOutcome->samples.store(mScanner.SampleCount());
-        if (mSave) mSave->Commit();
+        SaveWhatWasAcquired();
         throw;
     } catch (...) {
         stop_and_wait();
@@ -203,8 +203,18 @@ void AcquisitionSource::ReadSamples(host::Capture& capture, const capture::ReadC
     CheckEnding();
     const U64 total = mScanner.SampleCount();
     mOutcome->samples.store(total);
-    if (mSave) mSave->Commit();
+    SaveWhatWasAcquired();
     capture.Finish(total);
+}
+
+void AcquisitionSource::SaveWhatWasAcquired() {
+    if (!mSave) return;
+    mSave->Write();
+    // The session goes with the outcome, which the run holds after this source has gone;
+    // one never placed is removed with it.
+    mOutcome->place_saved = [save = std::shared_ptr<SessionSave>(std::move(mSave))] {
+        save->Place();
+    };
 }
 
 }  // namespace acquire

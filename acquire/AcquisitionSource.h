@@ -71,6 +71,8 @@ class AcquisitionSource : public capture::CaptureSource {
     void Add(const std::vector<U8>& block, host::Capture& capture);
     // After the session thread ended: fails for a lost device or a failed session.
     void CheckEnding() const;
+    // Writes the session of what was acquired (--save) and leaves its placing to the run.
+    void SaveWhatWasAcquired();
 
     std::shared_ptr<SigrokContext> mContext;
     std::unique_ptr<OpenedDevice> mDevice;

@@ -80,7 +80,7 @@ void SessionSave::Append(const U8* samples, size_t bytes) {
     }
 }
 
-void SessionSave::Commit() {
+void SessionSave::Write() {
     int code = 0;
     std::unique_ptr<zip_t, ZipDiscard> archive(
         zip_open(mOutput->Path().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -117,6 +117,9 @@ void SessionSave::Commit() {
     }
     if (zip_close(archive.get()) != 0) zip_error();
     archive.release();
+}
+
+void SessionSave::Place() {
     mOutput->Commit();
 }
 

@@ -30,8 +30,11 @@ class SessionSave {
     SessionSave& operator=(const SessionSave&) = delete;
 
     void Append(const U8* samples, size_t bytes);
-    // Writes the session of every sample appended and puts it in place.
-    void Commit();
+    // Writes the session of every sample appended, beside the target.
+    void Write();
+    // Puts what Write wrote in place of the target: once the run that acquired it has
+    // succeeded, so that a run refused after its acquisition leaves the target as it was.
+    void Place();
 
   private:
     [[noreturn]] void Fail(const std::string& what) const;

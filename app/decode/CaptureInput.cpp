@@ -171,7 +171,16 @@ void CaptureInput::Acquire(const CaptureFlags& flags, capture::ReadOptions optio
 }
 
 void CaptureInput::ReportAcquisition() const {
-    if (!mAcquired || !mAcquired->overflowed.load()) return;
+    if (!mAcquired) return;
+    // What was acquired is kept once the run has succeeded, and after an overflow too.
+    if (mAcquired->place_saved) {
+        try {
+            mAcquired->place_saved();
+        } catch (const capture::CaptureError& e) {
+            throw AppError(CaptureExitStatus(e.Kind()), mAcquired->saved + ": " + e.what());
+        }
+    }
+    if (!mAcquired->overflowed.load()) return;
     ThrowFailure(AcquisitionShortfall(mPath, *mAcquired));
 }
 

@@ -70,7 +70,8 @@ class CaptureInput {
     void Finish();
     // Asks the reader to stop early.
     void Stop();
-    // After an acquisition that the queue's bound stopped (the outputs kept): an AppError
+    // Once the run has succeeded: puts the session that --save wrote in place and, after an
+    // acquisition that the queue's bound stopped (the outputs kept), throws an AppError
     // (status 1) saying how far it got. Nothing for a capture file.
     void ReportAcquisition() const;
 
