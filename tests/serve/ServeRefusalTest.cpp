@@ -244,8 +244,14 @@ TEST(ServeTest, ThePageSetsTheTokenCookieAndTheApiTakesIt) {
         page.find("Set-Cookie: qs_token=" + server.token + "; Path=/; HttpOnly; SameSite=Strict"),
         std::string::npos);
     EXPECT_EQ(page.find("Access-Control"), std::string::npos);
-    const std::string status = Exchange(
-        server.port, server.Get("/api/status", "Cookie: qs_token=" + server.token + "\r\n"));
+    // The decode goes on while the server answers: asked again until it is done.
+    std::string status;
+    for (int tries = 0; tries < 400; ++tries) {
+        status = Exchange(server.port,
+                          server.Get("/api/status", "Cookie: qs_token=" + server.token + "\r\n"));
+        if (status.find("\"done\":true") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
     EXPECT_EQ(StatusOf(status), 200);
     EXPECT_NE(status.find("\"frames\":41"), std::string::npos) << status;
     const RunResult end = server.Stop();
