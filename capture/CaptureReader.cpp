@@ -8,6 +8,7 @@
 #include <cctype>
 #include <new>
 #include <string_view>
+#include <system_error>
 
 #include "capture/CaptureSource.h"
 #include "capture/InputFile.h"
@@ -26,6 +27,7 @@ constexpr std::array<Extension, 2> kExtensions{{
     {".vcd", Format::Vcd},
 }};
 
+constexpr const char* kOutOfMemory = "out of memory while reading the capture";
 constexpr std::string_view kZipMagic = "PK\x03\x04";
 constexpr std::string_view kBlanks = " \t\r\n";
 // Leading white space looked through for the first word of a VCD header.
@@ -110,7 +112,7 @@ struct OpenedSource {
 };
 
 OpenedSource OpenSource(const std::string& path, const ReadOptions& options,
-                        const WarningCallback& warnings, const ReadControl& control) {
+                        const WarningCallback& warnings, ReadControl& control) {
     auto file = std::make_unique<InputFile>(path, &control);
     OpenedSource opened{FormatOfInput(path, options, *file), file->Live() || options.follow,
                         nullptr};
@@ -148,6 +150,31 @@ void ReadInto(CaptureSource& source, host::Capture& capture, const ReadControl& 
     }
 }
 
+// The error of an input that ended by itself before the capture's end (a followed file
+// that changed), if it did.
+std::exception_ptr InputEndedError(const ReadControl& control) {
+    if (!control.InputEnded()) return nullptr;
+    return std::make_exception_ptr(CaptureError(ErrorKind::Io, *control.InputEnded()));
+}
+
+[[noreturn]] void ThrowCannotStart(const std::system_error& e) {
+    throw CaptureError(ErrorKind::Io, "cannot start the reading threads: " + e.code().message());
+}
+
+// Opens the source; a header cut short by a followed file's change is told as that change.
+OpenedSource OpenReporting(const std::string& path, const ReadOptions& options,
+                           const WarningCallback& warnings, ReadControl& control) {
+    try {
+        return OpenSource(path, options, warnings, control);
+    } catch (const CaptureError&) {
+        if (std::exception_ptr ended = InputEndedError(control)) std::rethrow_exception(ended);
+        throw;
+    } catch (const std::system_error& e) {
+        // The threads that inflate a session's chunks.
+        ThrowCannotStart(e);
+    }
+}
+
 }  // namespace
 
 const char* FormatName(Format format) {
@@ -179,17 +206,18 @@ bool IsLiveInput(const std::string& path, const ReadOptions& options) {
 
 std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOptions& options,
                                            const WarningCallback& warnings) {
-    const ReadControl control(options.interrupted, options.follow);
-    const OpenedSource opened = OpenSource(path, options, warnings, control);
+    ReadControl control(options.interrupted, options.follow);
+    const OpenedSource opened = OpenReporting(path, options, warnings, control);
     auto capture = MakeEmptyCapture(*opened.source, options);
     ReadInto(*opened.source, *capture, control);
+    if (std::exception_ptr ended = InputEndedError(control)) std::rethrow_exception(ended);
     return capture;
 }
 
 CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options,
                              WarningCallback warnings)
     : mControl(std::make_unique<ReadControl>(options.interrupted, options.follow)) {
-    OpenedSource opened = OpenSource(path, options, warnings, *mControl);
+    OpenedSource opened = OpenReporting(path, options, warnings, *mControl);
     mFormat = opened.format;
     mLive = opened.live;
     Start(std::move(opened.source), options);
@@ -204,29 +232,47 @@ CaptureStream::CaptureStream(std::unique_ptr<CaptureSource> source, Format forma
 }
 
 void CaptureStream::Start(std::unique_ptr<CaptureSource> source, const ReadOptions& options) {
+    mOutOfMemory = std::make_exception_ptr(CaptureError(ErrorKind::Io, kOutOfMemory));
     mCapture = MakeEmptyCapture(*source, options);
     // Past its header, a live capture is ended by an interrupt, not failed.
     if (mLive) mControl->EndOnInterrupt();
-    mThread = std::thread([this, source = std::move(source)] {
-        // Named, so that it can be told among the program's threads (top -H, a debugger).
-        pthread_setname_np(pthread_self(), kReaderThreadName);
+    try {
+        mThread = std::thread([this, source = std::move(source)] { Run(*source); });
+    } catch (const std::system_error& e) {
+        ThrowCannotStart(e);
+    }
+}
+
+void CaptureStream::Run(CaptureSource& source) noexcept {
+    // Named, so that it can be told among the program's threads (top -H, a debugger).
+    pthread_setname_np(pthread_self(), kReaderThreadName);
+    // What fails the capture is said in a short text where memory may have run out: one
+    // that fits a string without allocating.
+    try {
         try {
-            ReadInto(*source, *mCapture, *mControl);
+            ReadInto(source, *mCapture, *mControl);
             if (!mCapture->Finished()) mCapture->Fail("reading was stopped");
+            mError = InputEndedError(*mControl);
         } catch (const ReadStopped&) {
             mCapture->Fail("reading was stopped");
         } catch (const CaptureError& e) {
             mError = std::current_exception();
             mCapture->Fail(e.what());
         } catch (const std::bad_alloc&) {
-            mError = std::make_exception_ptr(
-                CaptureError(ErrorKind::Io, "out of memory while reading the capture"));
-            mCapture->Fail("out of memory while reading the capture");
+            mError = mOutOfMemory;
+            mCapture->Fail("out of memory");
+        } catch (const std::system_error& e) {
+            mError = std::make_exception_ptr(CaptureError(ErrorKind::Io, e.code().message()));
+            mCapture->Fail(e.what());
         } catch (const std::exception& e) {
             mError = std::make_exception_ptr(CaptureError(ErrorKind::Io, e.what()));
             mCapture->Fail(e.what());
         }
-    });
+    } catch (...) {
+        // Telling the error took memory that was not there.
+        if (!mError) mError = mOutOfMemory;
+        if (!mCapture->Finished()) mCapture->Fail("out of memory");
+    }
 }
 
 CaptureStream::~CaptureStream() {

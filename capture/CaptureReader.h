@@ -30,7 +30,8 @@
 //   ... decode on this thread while the stream reads ...
 //   stream.Join();                   // throws the CaptureError that ended reading early
 //
-// Errors are capture::CaptureError (see CaptureError.h).
+// Errors are capture::CaptureError (see CaptureError.h), running out of memory and a
+// reading thread that cannot be started included.
 #pragma once
 
 #include <exception>
@@ -140,9 +141,13 @@ class CaptureStream {
   private:
     // Makes the capture and starts the reading thread.
     void Start(std::unique_ptr<CaptureSource> source, const ReadOptions& options);
+    // The reading thread's body.
+    void Run(CaptureSource& source) noexcept;
 
     Format mFormat;
     std::unique_ptr<ReadControl> mControl;
+    // Made before the reading starts, so that running out of memory can still be told.
+    std::exception_ptr mOutOfMemory;
     bool mLive = false;
     std::shared_ptr<host::Capture> mCapture;
     std::exception_ptr mError;

@@ -232,6 +232,30 @@ bool ChildProcess::WaitUntilThreadNamed(const std::string& name, bool running) {
     });
 }
 
+bool ChildProcess::WaitUntilReadToTheEnd(const std::string& path) {
+    const std::string proc = "/proc/" + std::to_string(mPid);
+    return WaitUntil([&] {
+        struct stat file {};
+        if (::stat(path.c_str(), &file) != 0) return false;
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", error)) {
+            struct stat open {};
+            if (::stat(fd.path().c_str(), &open) != 0 || open.st_dev != file.st_dev ||
+                open.st_ino != file.st_ino) {
+                continue;
+            }
+            std::ifstream info(proc + "/fdinfo/" + fd.path().filename().string());
+            std::string field;
+            long long position = -1;
+            while (info >> field) {
+                if (field == "pos:" && info >> position) break;
+            }
+            if (position == static_cast<long long>(file.st_size)) return true;
+        }
+        return false;
+    });
+}
+
 bool ChildProcess::WaitUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (std::chrono::steady_clock::now() < deadline) {

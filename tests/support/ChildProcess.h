@@ -70,6 +70,9 @@ class ChildProcess {
     // Waits until the process runs a thread of that name (pthread_setname_np), or, with
     // `running` false, until it runs none; false if the process ended first.
     bool WaitUntilThreadNamed(const std::string& name, bool running = true);
+    // Waits until the process holds the file at `path` open and has read it to its current
+    // end (the position of its descriptor is the file's size); false if it ended first.
+    bool WaitUntilReadToTheEnd(const std::string& path);
     void Signal(int signal);
     // Reads standard error until what it read holds `text` or the process closes it, and
     // answers whether it came; Finish's result keeps what was read here in front.
