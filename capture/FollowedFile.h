@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "host/AnalyzerTypes.h"
+#include "host/types/AnalyzerTypes.h"
 
 namespace capture {
 
