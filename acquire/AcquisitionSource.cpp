@@ -74,12 +74,12 @@ AcquisitionSource::~AcquisitionSource() {
     sr_session_destroy(mSession);
 }
 
-std::vector<host::LineInfo> AcquisitionSource::Lines() const {
-    const U32 count = static_cast<U32>(mChannels.names.size());
-    const std::vector<BitState> levels = mScanner.InitialLevels(count);
-    std::vector<host::LineInfo> lines;
-    for (U32 i = 0; i < count; ++i) lines.push_back({mChannels.names[i], levels[i]});
-    return lines;
+std::shared_ptr<const host::LineNames> AcquisitionSource::Names() const {
+    return std::make_shared<host::NameList>(mChannels.names);
+}
+
+BitState AcquisitionSource::InitialLevel(U32 line) const {
+    return mScanner.InitialLevels(static_cast<U32>(mChannels.names.size()))[line];
 }
 
 void AcquisitionSource::End(Ending why) {

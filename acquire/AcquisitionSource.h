@@ -56,7 +56,8 @@ class AcquisitionSource : public capture::CaptureSource {
     ~AcquisitionSource() override;
 
     U32 SampleRate() const override { return mSampleRate; }
-    std::vector<host::LineInfo> Lines() const override;
+    std::shared_ptr<const host::LineNames> Names() const override;
+    BitState InitialLevel(U32 line) const override;
     void ReadSamples(host::Capture& capture, const capture::ReadControl& control) override;
 
   private:

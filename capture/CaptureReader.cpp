@@ -130,9 +130,14 @@ OpenedSource OpenSource(const std::string& path, const ReadOptions& options,
     return opened;
 }
 
-std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source,
-                                                const ReadOptions& options) {
-    auto capture = std::make_shared<host::Capture>(source.SampleRate(), source.Lines());
+std::shared_ptr<host::Capture> MakeEmptyCapture(CaptureSource& source, const ReadOptions& options) {
+    std::shared_ptr<const host::LineNames> names = source.Names();
+    const host::LineSelection selection =
+        options.select ? options.select(*names) : host::LineSelection{};
+    source.Select(selection);
+    auto capture =
+        std::make_shared<host::Capture>(source.SampleRate(), std::move(names), selection,
+                                        [&source](U32 line) { return source.InitialLevel(line); });
     if (options.bounds) {
         if (const std::optional<host::SampleBounds> bounds = options.bounds(*capture)) {
             capture->SetBounds(*bounds);
@@ -161,11 +166,21 @@ std::exception_ptr InputEndedError(const ReadControl& control) {
     throw CaptureError(ErrorKind::Io, "cannot start the reading threads: " + e.code().message());
 }
 
-// Opens the source; a header cut short by a followed file's change is told as that change.
-OpenedSource OpenReporting(const std::string& path, const ReadOptions& options,
-                           const WarningCallback& warnings, ReadControl& control) {
+// An opened source and its empty capture, the header read: what was read before the
+// samples.
+struct OpenedCapture {
+    OpenedSource opened;
+    std::shared_ptr<host::Capture> capture;
+};
+
+// Opens the source and makes the capture; a header cut short by a followed file's change
+// is told as that change.
+OpenedCapture OpenCapture(const std::string& path, const ReadOptions& options,
+                          const WarningCallback& warnings, ReadControl& control) {
     try {
-        return OpenSource(path, options, warnings, control);
+        OpenedCapture made{OpenSource(path, options, warnings, control), nullptr};
+        made.capture = MakeEmptyCapture(*made.opened.source, options);
+        return made;
     } catch (const CaptureError&) {
         if (std::exception_ptr ended = InputEndedError(control)) std::rethrow_exception(ended);
         throw;
@@ -207,20 +222,19 @@ bool IsLiveInput(const std::string& path, const ReadOptions& options) {
 std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOptions& options,
                                            const WarningCallback& warnings) {
     ReadControl control(options.interrupted, options.follow);
-    const OpenedSource opened = OpenReporting(path, options, warnings, control);
-    auto capture = MakeEmptyCapture(*opened.source, options);
-    ReadInto(*opened.source, *capture, control);
+    OpenedCapture made = OpenCapture(path, options, warnings, control);
+    ReadInto(*made.opened.source, *made.capture, control);
     if (std::exception_ptr ended = InputEndedError(control)) std::rethrow_exception(ended);
-    return capture;
+    return made.capture;
 }
 
 CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options,
                              WarningCallback warnings)
     : mControl(std::make_unique<ReadControl>(options.interrupted, options.follow)) {
-    OpenedSource opened = OpenReporting(path, options, warnings, *mControl);
-    mFormat = opened.format;
-    mLive = opened.live;
-    Start(std::move(opened.source), options);
+    OpenedCapture made = OpenCapture(path, options, warnings, *mControl);
+    mFormat = made.opened.format;
+    mLive = made.opened.live;
+    Start(std::move(made.opened.source), std::move(made.capture));
 }
 
 CaptureStream::CaptureStream(std::unique_ptr<CaptureSource> source, Format format,
@@ -228,12 +242,14 @@ CaptureStream::CaptureStream(std::unique_ptr<CaptureSource> source, Format forma
     : mFormat(format),
       mControl(std::make_unique<ReadControl>(options.interrupted, false)),
       mLive(true) {
-    Start(std::move(source), options);
+    std::shared_ptr<host::Capture> capture = MakeEmptyCapture(*source, options);
+    Start(std::move(source), std::move(capture));
 }
 
-void CaptureStream::Start(std::unique_ptr<CaptureSource> source, const ReadOptions& options) {
+void CaptureStream::Start(std::unique_ptr<CaptureSource> source,
+                          std::shared_ptr<host::Capture> capture) {
     mOutOfMemory = std::make_exception_ptr(CaptureError(ErrorKind::Io, kOutOfMemory));
-    mCapture = MakeEmptyCapture(*source, options);
+    mCapture = std::move(capture);
     // Past its header, a live capture is ended by an interrupt, not failed.
     if (mLive) mControl->EndOnInterrupt();
     try {

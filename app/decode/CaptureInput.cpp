@@ -55,9 +55,11 @@ void AddCaptureFlags(CLI::App& command, CaptureFlags& flags) {
         ->group(group);
 }
 
-CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings)
+CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings,
+                           LineSelector select)
     : mPath(path), mWindow(flags.window) {
     capture::ReadOptions options;
+    options.select = std::move(select);
     options.rate = flags.rate;
     options.unitsize = flags.unitsize;
     options.format = flags.format;

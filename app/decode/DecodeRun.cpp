@@ -1,5 +1,6 @@
 #include "app/decode/DecodeRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -9,6 +10,7 @@
 
 #include "app/cli/AppError.h"
 #include "app/decode/CaptureInput.h"
+#include "app/decode/SettingsDriver.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
 #include "host/model/Capture.h"
@@ -58,18 +60,13 @@ void ConcludeDecode(host::Session& session, CaptureInput& input, bool reached_en
 }
 
 // The lines that the settings name are read once, forward, by the worker's cursors: they
-// keep only what lies ahead of them. The other lines are only counted.
+// keep only what lies ahead of them. Any other line that keeps transitions is only counted.
 void KeepOnlyAheadOfTheCursors(host::Capture& capture, const AnalyzerSettings& settings) {
-    std::vector<bool> read(capture.LineCount(), false);
-    for (const AnalyzerSettings::RegisteredChannel& registered : settings.GetChannels()) {
-        const Channel& channel = *registered.channel;
-        if (channel.mDeviceId == CAPTURE_DEVICE_ID && channel.mChannelIndex < read.size()) {
-            read[channel.mChannelIndex] = true;
-        }
-    }
+    const std::vector<U32> read = LinesRead(settings);
     using Keeping = host::EdgeStore::Keeping;
-    for (U32 line = 0; line < capture.LineCount(); ++line) {
-        capture.SetKeeping(line, read[line] ? Keeping::AheadOfMarks : Keeping::CountOnly);
+    for (U32 line : capture.LinesWithTransitions()) {
+        const bool reads = std::find(read.begin(), read.end(), line) != read.end();
+        capture.SetKeeping(line, reads ? Keeping::AheadOfMarks : Keeping::CountOnly);
     }
     capture.SetWindow(kEdgeWindowBytes);
 }

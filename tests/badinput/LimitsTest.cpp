@@ -137,5 +137,63 @@ TEST(Limits, DeeplyNestedScopesCostWhatTheyHold) {
     }
 }
 
+// VCD files with many wires besides a small bus, read with 160 MiB of address space: a wire
+// that is not decoded costs its name in the index and nothing while the changes are read,
+// and `info` counts every wire in a few bytes each.
+TEST(Limits, WiresThatAreNotDecodedCostTheirNames) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more than the limit by itself";
+#endif
+    struct Shape {
+        const char* name;
+        int wires;
+        bool changing;  // every wire changes after #0
+        bool scopes;    // one nested scope a wire, each declaring the clock again
+    };
+    const Shape shapes[] = {
+        {"declared wires", 200'000, false, false},
+        {"changing wires", 60'000, true, false},
+        {"the clock aliased in nested scopes", 40'000, false, true},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::string vcd = "$timescale 1 ns $end\n$var wire 1 ! clk $end\n$var wire 1 \" d $end\n";
+        std::string first = "#0\n0!\n0\"\n";
+        for (int i = 0; i < shape.wires; ++i) {
+            const std::string code = "w" + std::to_string(i);
+            if (shape.scopes) {
+                vcd += "$scope module s" + std::to_string(i) + " $end\n$var wire 1 ! clk $end\n";
+            } else {
+                vcd += "$var wire 1 " + code + " x" + std::to_string(i) + " $end\n";
+                first += "0" + code + "\n";
+            }
+        }
+        vcd += "$enddefinitions $end\n" + first;
+        // 0xA5: bit values set before each rising clock edge; a changing wire changes with it.
+        U64 t = 10;
+        for (int bit = 7, wire = 0; bit >= 0; --bit) {
+            vcd += "#" + std::to_string(t) + "\n" + (((0xA5 >> bit) & 1) ? "1" : "0") + "\"\n";
+            for (int k = 0; shape.changing && k < shape.wires / 8; ++k) {
+                vcd += "1w" + std::to_string(wire++) + "\n";
+            }
+            vcd += "#" + std::to_string(t + 5) + "\n1!\n#" + std::to_string(t + 10) + "\n0!\n";
+            t += 20;
+        }
+        vcd += "#" + std::to_string(t) + "\n";
+        const ScratchDir dir;
+        WriteFile(dir.File("wires.vcd"), vcd);
+        test_support::RunOptions limited;
+        limited.address_space_kib = 160 * 1024;
+        const RunResult decoded =
+            RunQuobe(Frames(dir.File("wires.vcd"), {"--clock", "clk", "--mosi", "d"}), limited);
+        EXPECT_EQ(decoded.status, 0) << decoded.err;
+        EXPECT_EQ(decoded.out, "MOSI: 0xA5\n");
+        const RunResult info = RunQuobe({"info", dir.File("wires.vcd")}, limited);
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find("lines        " + std::to_string(shape.wires + 2)),
+                  std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace badinput
