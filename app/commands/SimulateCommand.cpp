@@ -144,13 +144,18 @@ class SimulateCommand : public Command {
                       {}});
         session.SetSimulationSampleRate(mRequest.rate);
         const std::shared_ptr<host::Capture> capture = Simulate(*analyzer, mRequest, driver);
+        // The first signal gives up a wait for a FIFO's reader; nothing is written then.
+        const auto give_up = [] { return SignalReceived(); };
         try {
             if (WrittenFormat(mRequest) == capture::Format::Vcd) {
-                capture::WriteVcd(mRequest.output, *capture);
+                capture::WriteVcd(mRequest.output, *capture, {give_up});
             } else {
-                capture::WriteSigrok(mRequest.output, *capture);
+                capture::SigrokWriteOptions options;
+                options.give_up = give_up;
+                capture::WriteSigrok(mRequest.output, *capture, options);
             }
         } catch (const capture::CaptureError& e) {
+            if (e.Kind() == capture::ErrorKind::Interrupted) throw Interrupted();
             throw AppError(CaptureExitStatus(e.Kind()), mRequest.output + ": " + e.what());
         }
         return kExitOk;

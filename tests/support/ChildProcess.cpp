@@ -54,7 +54,8 @@ class IgnoredSignal {
 };
 
 // Lowers the file size limit and ignores SIGXFSZ while a child is spawned; the child
-// inherits both, this process gets its own back afterwards.
+// inherits the limit (and starts with SIGXFSZ at its default action, as a shell leaves it),
+// this process gets its own back afterwards.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(const std::optional<std::uint64_t>& limit) {
@@ -142,11 +143,14 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
     std::vector<std::string> argv_text{program};
-    if (options.address_space_kib) {
-        argv_text = {
-            "/bin/sh", "-c",
-            "ulimit -v " + std::to_string(*options.address_space_kib) + " && exec \"$0\" \"$@\"",
-            program};
+    if (options.address_space_kib || options.open_files) {
+        std::string limits;
+        if (options.address_space_kib) {
+            limits += "ulimit -v " + std::to_string(*options.address_space_kib) + " && ";
+        }
+        if (options.open_files)
+            limits += "ulimit -n " + std::to_string(*options.open_files) + " && ";
+        argv_text = {"/bin/sh", "-c", limits + "exec \"$0\" \"$@\"", program};
     }
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -163,8 +167,16 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     {
         const FileSizeLimit limit(options.file_size_limit);
         const CreationMask mask(options.umask);
-        spawned =
-            posix_spawn(&mPid, argv_text.front().c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        spawned = posix_spawn(&mPid, argv_text.front().c_str(), &actions, &attributes, argv.data(),
+                              environ);
+        posix_spawnattr_destroy(&attributes);
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);

@@ -31,13 +31,17 @@ struct RunOptions {
     // Standard output is a pipe whose reading end is already closed, as `| head` leaves it
     // once head has ended: a write raises SIGPIPE (or fails with EPIPE where it is ignored).
     bool closed_stdout = false;
-    // Largest file, in bytes, that the process may write (RLIMIT_FSIZE); writing past it
-    // fails with EFBIG.
+    // Largest file, in bytes, that the process may write (RLIMIT_FSIZE). The process starts
+    // with SIGXFSZ at its default action, which ends it at a write past the limit unless
+    // it ignores the signal itself (then the write fails with EFBIG).
     std::optional<std::uint64_t> file_size_limit;
     // Largest address space, in KiB, that the process may map (RLIMIT_AS, set in the child
     // by the shell's `ulimit -v` before it runs the program); an allocation past it fails.
     // No use under a sanitizer, which maps terabytes of shadow memory.
     std::optional<std::uint64_t> address_space_kib;
+    // Most files that the process may have open at once (RLIMIT_NOFILE, set as the shell's
+    // `ulimit -n` sets it); an open past it fails with EMFILE.
+    std::optional<std::uint64_t> open_files;
 };
 
 struct RunResult {
