@@ -141,6 +141,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    // Only the three standard streams, as a shell gives them: files that this process was
+    // given (by the test runner) would count against the child's limits.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     std::vector<std::string> argv_text{program};
     if (options.address_space_kib || options.open_files) {
