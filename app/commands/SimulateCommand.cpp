@@ -16,6 +16,7 @@
 #include "app/decode/SettingsDriver.h"
 #include "app/decode/SimulatedCapture.h"
 #include "app/decode/SpiOptions.h"
+#include "app/output/OutputRefusals.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
 #include "capture/CaptureError.h"
@@ -132,7 +133,11 @@ class SimulateCommand : public Command {
     }
 
     int Run(const AppContext& context) override {
-        const PluginLibrary plugin(LocatePlugin(context.plugin_path));
+        const std::string plugin_path = LocatePlugin(context.plugin_path);
+        std::vector<ReadFile> reads = SettingsFileRead(mRequest.spi.settings.value_or(""));
+        reads.push_back({plugin_path, "the analyzer plug-in"});
+        RefuseOutput("simulate", mRequest.output, reads);
+        const PluginLibrary plugin(plugin_path);
         const AnalyzerHandle analyzer = plugin.CreateAnalyzer();
         CheckRequest(mRequest, *analyzer);
         host::Session session(*analyzer);

@@ -14,7 +14,7 @@
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
-#include "app/output/CaptureAsOutput.h"
+#include "app/output/OutputRefusals.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
 #include "host/model/Capture.h"
@@ -108,7 +108,7 @@ class ViewCommand : public Command {
             ThrowUsage("view: give the clock line with --clock CH (or --settings)");
         }
         if (mRequest.output.target.empty()) ThrowUsage("view: -o needs a file name");
-        RefuseCaptureAsOutput("view", mRequest.capture_path, mRequest.output.target);
+        RefuseOutput("view", mRequest.output.target, FilesRead(mRequest, context));
         RefuseSessionOverOutput("view", mRequest.capture.acquire.save, mRequest.output.target);
         return RunView(mRequest, context);
     }

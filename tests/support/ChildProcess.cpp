@@ -1,8 +1,10 @@
 #include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -110,6 +112,36 @@ bool InMask(const std::string& hex, int signal) {
     return (std::stoull(hex, nullptr, 16) >> (signal - 1)) & 1ULL;
 }
 
+// Starts `argv` as posix_spawn does with the file actions above, but as another user: a
+// forked child drops its groups and takes the user's group and user before it runs the
+// program. Between fork and exec only calls that are safe in a child of a threaded process.
+int SpawnAs(const UserIds& user, char* const argv[], int in, int out, int err,
+            const RunOptions& options, pid_t& pid) {
+    const pid_t child = ::fork();
+    if (child < 0) return errno;
+    if (child > 0) {
+        pid = child;
+        return 0;
+    }
+    ::dup2(in, STDIN_FILENO);
+    if (options.stdout_path) {
+        const int fd =
+            ::open(options.stdout_path->c_str(), O_WRONLY | (options.stdout_append ? O_APPEND : 0));
+        if (fd < 0) ::_exit(127);
+        ::dup2(fd, STDOUT_FILENO);
+    } else {
+        ::dup2(out, STDOUT_FILENO);
+    }
+    ::dup2(err, STDERR_FILENO);
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) {
+        ::_exit(127);
+    }
+    ::execve(argv[0], argv, environ);
+    ::_exit(127);
+}
+
 long OwnPeakRssKib() {
     rusage self{};
     ::getrusage(RUSAGE_SELF, &self);
@@ -177,8 +209,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         sigaddset(&defaults, SIGXFSZ);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        spawned = posix_spawn(&mPid, argv_text.front().c_str(), &actions, &attributes, argv.data(),
-                              environ);
+        if (options.user) {
+            spawned = SpawnAs(*options.user, argv.data(), in[0], out[1], err[1], options, mPid);
+        } else {
+            spawned = posix_spawn(&mPid, argv_text.front().c_str(), &actions, &attributes,
+                                  argv.data(), environ);
+        }
         posix_spawnattr_destroy(&attributes);
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -394,6 +430,13 @@ RunResult ChildProcess::Finish(bool close_input) {
     result.peak_rss_kib = mPeakRssKib;
     result.parent_rss_kib = mParentRssKib;
     return result;
+}
+
+std::optional<UserIds> UnprivilegedUser() {
+    if (::geteuid() != 0) return std::nullopt;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || nobody->pw_uid == 0) return std::nullopt;
+    return UserIds{nobody->pw_uid, nobody->pw_gid};
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

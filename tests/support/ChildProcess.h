@@ -19,6 +19,12 @@
 
 namespace test_support {
 
+// A user to run a program as.
+struct UserIds {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
 struct RunOptions {
     // Written to standard input, which is then closed (at once when empty).
     std::string input;
@@ -42,6 +48,9 @@ struct RunOptions {
     // Most files that the process may have open at once (RLIMIT_NOFILE, set as the shell's
     // `ulimit -n` sets it); an open past it fails with EMFILE.
     std::optional<std::uint64_t> open_files;
+    // The user (and group, without supplementary groups) that the process runs as; this
+    // process must be root to give them.
+    std::optional<UserIds> user;
 };
 
 struct RunResult {
@@ -112,6 +121,9 @@ class ChildProcess {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 std::optional<std::string> FindProgram(const std::string& name);
+// A user other than root to run a program as, for tests of what another user may do: the
+// system's "nobody", when this process runs as root; nothing otherwise (such tests skip).
+std::optional<UserIds> UnprivilegedUser();
 bool IsExecutable(const std::string& path);
 // RunProgram of the built quobe-spi.
 RunResult RunQuobe(const std::vector<std::string>& args, const RunOptions& options = {});
