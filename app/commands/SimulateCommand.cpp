@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -148,7 +149,13 @@ class SimulateCommand : public Command {
                       "a simulation holds at most " + std::to_string(kMaxSimulatedLines) + " lines",
                       {}});
         session.SetSimulationSampleRate(mRequest.rate);
-        const std::shared_ptr<host::Capture> capture = Simulate(*analyzer, mRequest, driver);
+        std::shared_ptr<host::Capture> capture;
+        try {
+            capture = Simulate(*analyzer, mRequest, driver);
+        } catch (const std::bad_alloc&) {
+            ThrowFailure("simulate: out of memory for " + std::to_string(mRequest.samples) +
+                         " samples (the simulation is held whole before it is written)");
+        }
         // The first signal gives up a wait for a FIFO's reader; nothing is written then.
         const auto give_up = [] { return SignalReceived(); };
         try {
@@ -162,6 +169,8 @@ class SimulateCommand : public Command {
         } catch (const capture::CaptureError& e) {
             if (e.Kind() == capture::ErrorKind::Interrupted) throw Interrupted();
             throw AppError(CaptureExitStatus(e.Kind()), mRequest.output + ": " + e.what());
+        } catch (const std::bad_alloc&) {
+            ThrowFailure(mRequest.output + ": out of memory while writing the simulation");
         }
         return kExitOk;
     }

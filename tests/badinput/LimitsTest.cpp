@@ -4,6 +4,8 @@
 // Memory is measured as the program's peak resident size.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Fixtures.h"
 
 namespace badinput {
@@ -192,6 +194,83 @@ TEST(Limits, WiresThatAreNotDecodedCostTheirNames) {
         EXPECT_EQ(info.status, 0) << info.err;
         EXPECT_NE(info.out.find("lines        " + std::to_string(shape.wires + 2)),
                   std::string::npos);
+    }
+}
+
+// Under any address-space limit (ulimit -v) every command either does its work or ends
+// with one error line that names the file or the stage, status 1: never a crash, and never
+// a temporary file left or a target half-written. Threads that cannot start and
+// allocations that fail land on every thread (reader, inflaters, worker, segments, writer).
+TEST(Limits, UnderAnyAddressSpaceLimitARunEndsWithItsOutputOrOneErrorLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more than the limit by itself";
+#endif
+    const std::string sample = QUOBE_SOURCE_DIR "/examples/reader-session.sr";
+    const std::vector<std::string> lines = {"--clock", "CLK",  "--mosi",   "MOSI",
+                                            "--miso",  "MISO", "--enable", "CS"};
+    struct Case {
+        const char* target;  // in the scratch folder; its old content is "old\n"
+        std::vector<std::string> args;
+    };
+    auto joined = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    auto with = [&](std::vector<std::string> head, const std::vector<std::string>& tail = {}) {
+        return joined(joined(std::move(head), lines), tail);
+    };
+    // A longer capture, whose decode and page take tens of megabytes: memory runs out in the
+    // middle of the work too, not only where the threads start.
+    const ScratchDir inputs;
+    const std::string longer = inputs.File("longer.vcd");
+    ASSERT_EQ(RunQuobe({"simulate", "-o", longer, "--samples", "5000000"}).status, 0);
+    const std::vector<std::string> simulated = {"--clock", "CLOCK", "--mosi",   "MOSI",
+                                                "--miso",  "MISO",  "--enable", "ENABLE"};
+    const Case cases[] = {
+        {"out.txt", with({"decode", sample})},
+        {"out.json", with({"decode", sample}, {"--json", "--jobs", "4"})},
+        {"page.html", with({"view", sample})},
+        {"traffic.vcd", {"simulate", "--samples", "200000"}},
+        {"traffic.sr", {"simulate", "--samples", "200000"}},
+        {"longer.txt", joined({"decode", longer, "--jobs", "4"}, simulated)},
+        {"longer.html", joined({"view", longer}, simulated)},
+        {"longer.sr", {"simulate", "--samples", "5000000"}},
+    };
+    for (const Case& c : cases) {
+        const ScratchDir dir;
+        const std::string target = dir.File(c.target);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-q", "-o", target});
+        ASSERT_EQ(RunQuobe(args).status, 0);
+        const std::string expected = ReadFile(target);
+        for (U64 mib = 16; mib <= 160; mib += 8) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                SCOPED_TRACE(std::string(c.target) + " in " + std::to_string(mib) + " MiB");
+                WriteFile(target, "old\n");
+                test_support::RunOptions limited;
+                limited.address_space_kib = mib * 1024;
+                const RunResult run = RunQuobe(args, limited);
+                ASSERT_TRUE(run.exited) << run.status << " " << run.err;
+                const std::string now = ReadFile(target);
+                if (run.status == 0) {
+                    EXPECT_EQ(run.err, "");
+                    // A session's entries carry the time they were written.
+                    if (!std::string(c.target).ends_with(".sr")) EXPECT_TRUE(now == expected);
+                } else {
+                    EXPECT_EQ(run.status, 1) << run.err;
+                    const std::vector<std::string> err = Lines(run.err);
+                    ASSERT_EQ(err.size(), 1u) << run.err;
+                    EXPECT_TRUE(err[0].starts_with("quobe-spi: error: ")) << err[0];
+                    const bool named = err[0].find(target) != std::string::npos ||
+                                       err[0].find(sample) != std::string::npos ||
+                                       err[0].find(longer) != std::string::npos ||
+                                       err[0].starts_with("quobe-spi: error: " + args[0] + ": ");
+                    EXPECT_TRUE(named) << err[0];
+                    EXPECT_EQ(now, "old\n");
+                }
+                EXPECT_EQ(dir.Entries(), std::set<std::string>{c.target});
+            }
+        }
     }
 }
 
