@@ -113,6 +113,9 @@ TEST(AppOutputFailure, PastTheFileSizeLimitEveryOutputFailsAndLeavesTheOldFile) 
 // With few files allowed open, view fails naming its page, not the temporary file that it
 // makes the transcript in.
 TEST(AppOutputFailure, ViewWithoutTheFilesItNeedsNamesItsPage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer needs files of its own open";
+#endif
     ScratchDir dir;
     const std::string target = dir.File("page.html");
     RunOptions options;

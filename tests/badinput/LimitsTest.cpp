@@ -255,7 +255,9 @@ TEST(Limits, UnderAnyAddressSpaceLimitARunEndsWithItsOutputOrOneErrorLine) {
                 if (run.status == 0) {
                     EXPECT_EQ(run.err, "");
                     // A session's entries carry the time they were written.
-                    if (!std::string(c.target).ends_with(".sr")) EXPECT_TRUE(now == expected);
+                    if (!std::string(c.target).ends_with(".sr")) {
+                        EXPECT_TRUE(now == expected);
+                    }
                 } else {
                     EXPECT_EQ(run.status, 1) << run.err;
                     const std::vector<std::string> err = Lines(run.err);
