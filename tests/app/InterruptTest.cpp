@@ -116,6 +116,9 @@ struct FifoWait {
     std::function<std::vector<std::string>(const ScratchDir& dir, const std::string& fifo)> args;
     const char* fifo_name;
     int signal;
+    // 130 after "quobe-spi: interrupted"; a SIGTERM that ends a run that is not live ends
+    // it at once by the signal (128 + 15), as ever, with nothing written either.
+    int status = 130;
 };
 
 const std::vector<std::string> kSampleLines = {"--clock", "CLK", "--mosi", "MOSI"};
@@ -172,6 +175,11 @@ const FifoWait kFifoWaits[] = {
          return Joined({"decode", "--follow", dir.File("first.vcd"), "-o", fifo}, kWorkedFlags);
      },
      "out.fifo", SIGTERM},
+    {"TerminateADecodeWaitingForItsOutputFifo",
+     [](const ScratchDir&, const std::string& fifo) {
+         return Joined({"decode", kSample, "-o", fifo}, kSampleLines);
+     },
+     "out.fifo", SIGTERM, 128 + SIGTERM},
 };
 
 class FifoWaitSignal : public ::testing::TestWithParam<FifoWait> {};
@@ -188,8 +196,8 @@ TEST_P(FifoWaitSignal, EndsTheWaitWithNothingWritten) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     child.Signal(GetParam().signal);
     const RunResult result = child.Finish();
-    EXPECT_EQ(result.status, 130);
-    EXPECT_EQ(result.err, "quobe-spi: interrupted\n");
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(result.err, GetParam().status == 130 ? "quobe-spi: interrupted\n" : "");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(dir.Entries(), before);
 }
