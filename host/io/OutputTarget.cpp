@@ -108,6 +108,8 @@ OutputTarget ChooseOutputTarget(const std::string& name) {
 }
 
 int OpenInPlace(const OutputTarget& target, const std::function<bool()>& give_up) {
+    struct stat st {};
+    const bool fifo = ::stat(target.path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
     for (;;) {
         // Without waiting: a FIFO that no one reads yet answers ENXIO instead of blocking
         // where no signal could end the wait.
@@ -117,7 +119,7 @@ int OpenInPlace(const OutputTarget& target, const std::function<bool()>& give_up
             return fd;
         }
         if (errno == EINTR) continue;
-        if (errno != ENXIO) ThrowReason(errno);
+        if (errno != ENXIO || !fifo) ThrowReason(errno);
         if (give_up && give_up()) throw OutputInterrupted();
         std::this_thread::sleep_for(kReaderPoll);
     }
@@ -142,9 +144,8 @@ void TemporaryFile::Create(const std::string& directory, bool private_directory,
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         const std::string path = directory + "/" + RandomName();
         // Made before anything is created, so that running out of memory leaves nothing.
-        std::string inner = private_directory ? path + "/" + kPrivateFileName : std::string();
         std::string outer = private_directory ? path : std::string();
-        std::string file = private_directory ? inner : path;
+        std::string file = private_directory ? path + "/" + kPrivateFileName : path;
         // Listed before it exists, so that no moment leaves it unlisted.
         const int slot = RegisterTemporaryPath(path, kind);
         const int made =
