@@ -61,7 +61,7 @@ class AcquisitionSource : public capture::CaptureSource {
     void ReadSamples(host::Capture& capture, const capture::ReadControl& control) override;
 
   private:
-    enum class Ending { None, Limit, Asked, Overflow, Unplugged };
+    enum class Ending { None, Limit, Asked, Overflow, Unplugged, OutOfMemory };
 
     static void OnPacket(const sr_dev_inst* device, const sr_datafeed_packet* packet, void* self);
     static gboolean OnTimer(gpointer self);

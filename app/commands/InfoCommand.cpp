@@ -60,9 +60,10 @@ class InfoCommand : public Command {
     int Run(const AppContext& context) override {
         // Only counts are shown: no line keeps its transitions, so memory does not grow
         // with the capture.
-        CaptureInput input(mPath, mFlags, !context.quiet, [](const host::LineNames&) {
-            return host::LineSelection{host::LineKeeping::Count, {}};
-        });
+        CaptureInput input(mPath, mFlags, !context.quiet,
+                           [](const host::LineNames&, const std::string&) {
+                               return host::LineSelection{host::LineKeeping::Count, {}};
+                           });
         ProgressLine progress;
         input.WaitUntilRead(progress);
         const host::Capture& capture = *input.Capture();

@@ -33,9 +33,10 @@ class LineNamesCommand : public Command {
 
     int Run(const AppContext& /*context*/) override {
         // Only the names are wanted: no line keeps anything of the samples.
-        const CaptureInput input(mPath, CaptureFlags{}, true, [](const host::LineNames&) {
-            return host::LineSelection{host::LineKeeping::Nothing, {}};
-        });
+        const CaptureInput input(mPath, CaptureFlags{}, true,
+                                 [](const host::LineNames&, const std::string&) {
+                                     return host::LineSelection{host::LineKeeping::Nothing, {}};
+                                 });
         const host::Capture& capture = *input.Capture();
         std::string names;
         for (U32 line = 0; line < capture.LineCount(); ++line) {

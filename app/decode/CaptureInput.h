@@ -49,9 +49,10 @@ class CaptureInput {
     // to standard error unless `show_warnings` is false. A live capture (a pipe, a followed
     // file) makes the run live: the first Ctrl-C or SIGTERM then ends the capture where it
     // stands. `select` says what the capture keeps of each line, once the names are read
-    // (capture::ReadOptions::select; none: every line's transitions); what it throws comes
-    // out of here.
-    using LineSelector = std::function<host::LineSelection(const host::LineNames&)>;
+    // (capture::ReadOptions::select; none: every line's transitions), given the names and
+    // the capture's Path(); what it throws comes out of here.
+    using LineSelector =
+        std::function<host::LineSelection(const host::LineNames&, const std::string& path)>;
     CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings = true,
                  LineSelector select = {});
     ~CaptureInput();

@@ -36,7 +36,9 @@ DecodedCapture::DecodedCapture(const DecodeRequest& request, const AppContext& c
       mSession(*mAnalyzer),
       mDriver(mSession.Settings()),
       mInput(request.capture_path, request.capture, !context.quiet,
-             [this, &request](const host::LineNames& names) { return Configure(request, names); }),
+             [this, &request](const host::LineNames& names, const std::string& path) {
+                 return Configure(request, names, path);
+             }),
       mJobs(request.jobs),
       mEnableAtStart(request.enable_at_start) {
     mSession.SetEchoWarnings(!context.quiet);
@@ -54,9 +56,10 @@ report::BusSetup DecodedCapture::Bus() const {
 }
 
 host::LineSelection DecodedCapture::Configure(const DecodeRequest& request,
-                                              const host::LineNames& names) {
+                                              const host::LineNames& names,
+                                              const std::string& path) {
     const LineLookup lookup = [&](const std::string& flag, const std::string& value) {
-        return std::optional<U32>(FindCaptureLine(names, request.capture_path, flag, value));
+        return std::optional<U32>(FindCaptureLine(names, path, flag, value));
     };
     ConfigureAnalyzer(mDriver, request.spi, lookup,
                       LineRange{names.Count(), LineCountText(names.Count()),

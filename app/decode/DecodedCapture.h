@@ -49,9 +49,11 @@ class DecodedCapture {
     AnalyzerResults& Results();
 
   private:
-    // Sets the analyzer's settings from the request, with the lines found among `names`,
-    // and answers which lines the capture keeps: those the analyzer reads.
-    host::LineSelection Configure(const DecodeRequest& request, const host::LineNames& names);
+    // Sets the analyzer's settings from the request, with the lines found among `names` of
+    // the capture at `path`, and answers which lines the capture keeps: those the analyzer
+    // reads.
+    host::LineSelection Configure(const DecodeRequest& request, const host::LineNames& names,
+                                  const std::string& path);
     std::optional<host::SegmentWork> Segments(const DecodeHooks& hooks) const;
 
     // Declared in the order of need: the library before the analyzer it made, the

@@ -236,6 +236,14 @@ TEST(Limits, UnderAnyAddressSpaceLimitARunEndsWithItsOutputOrOneErrorLine) {
         {"longer.html", joined({"view", longer}, simulated)},
         {"longer.sr", {"simulate", "--samples", "5000000"}},
     };
+    // Below some limit the system's loader cannot map the program's libraries before it
+    // runs at all: the ladder begins where the program starts.
+    U64 floor_mib = 8;
+    for (test_support::RunOptions limited;; floor_mib += 8) {
+        ASSERT_LE(floor_mib, 512u) << "the program does not start in 512 MiB";
+        limited.address_space_kib = floor_mib * 1024;
+        if (RunQuobe({"--version"}, limited).status == 0) break;
+    }
     for (const Case& c : cases) {
         const ScratchDir dir;
         const std::string target = dir.File(c.target);
@@ -243,7 +251,7 @@ TEST(Limits, UnderAnyAddressSpaceLimitARunEndsWithItsOutputOrOneErrorLine) {
         args.insert(args.end(), {"-q", "-o", target});
         ASSERT_EQ(RunQuobe(args).status, 0);
         const std::string expected = ReadFile(target);
-        for (U64 mib = 16; mib <= 160; mib += 8) {
+        for (U64 mib = floor_mib; mib <= floor_mib + 144; mib += 8) {
             for (int attempt = 0; attempt < 2; ++attempt) {
                 SCOPED_TRACE(std::string(c.target) + " in " + std::to_string(mib) + " MiB");
                 WriteFile(target, "old\n");
