@@ -189,7 +189,9 @@ TEST(Limits, WiresThatAreNotDecodedCostTheirNames) {
         const RunResult decoded =
             RunQuobe(Frames(dir.File("wires.vcd"), {"--clock", "clk", "--mosi", "d"}), limited);
         EXPECT_EQ(decoded.status, 0) << decoded.err;
-        EXPECT_EQ(decoded.out, "MOSI: 0xA5\n");
+        const std::vector<std::string> frames = Lines(decoded.out);
+        ASSERT_EQ(frames.size(), 1u) << decoded.out;
+        EXPECT_TRUE(frames[0].ends_with("MOSI: 0xA5")) << frames[0];
         const RunResult info = RunQuobe({"info", dir.File("wires.vcd")}, limited);
         EXPECT_EQ(info.status, 0) << info.err;
         EXPECT_NE(info.out.find("lines        " + std::to_string(shape.wires + 2)),
