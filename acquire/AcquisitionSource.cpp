@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "capture/CaptureError.h"
 
@@ -27,8 +29,8 @@ std::vector<int> IdentityBits(U32 lines, U32 unitsize) {
 
 AcquisitionSource::AcquisitionSource(std::shared_ptr<SigrokContext> context,
                                      std::unique_ptr<OpenedDevice> device, sr_session* session,
-                                     ChosenChannels channels, U32 sample_rate,
-                                     AcquisitionPlan plan, std::unique_ptr<SessionSave> save,
+                                     ChosenChannels channels, U32 sample_rate, AcquisitionPlan plan,
+                                     std::unique_ptr<SessionSave> save,
                                      std::shared_ptr<AcquisitionOutcome> outcome,
                                      const std::function<bool()>& interrupted)
     : mContext(std::move(context)),
@@ -47,7 +49,11 @@ AcquisitionSource::AcquisitionSource(std::shared_ptr<SigrokContext> context,
     mOutcome->sample_rate = mSampleRate;
     mOutcome->queue_bound = plan.queue_samples;
     sr_session_datafeed_callback_add(mSession, &AcquisitionSource::OnPacket, this);
-    mThread = std::thread([this] { RunSession(); });
+    try {
+        mThread = std::thread([this] { RunSession(); });
+    } catch (const std::system_error& e) {
+        ThrowDeviceFailure("cannot start the acquisition thread: " + e.code().message());
+    }
     // The lines' levels at sample 0 are those of the first sample.
     for (;;) {
         const SampleQueue::Taken taken = mQueue.Pop(mFirst, kPopWait);
@@ -74,12 +80,12 @@ AcquisitionSource::~AcquisitionSource() {
     sr_session_destroy(mSession);
 }
 
-std::vector<host::LineInfo> AcquisitionSource::Lines() const {
-    const U32 count = static_cast<U32>(mChannels.names.size());
-    const std::vector<BitState> levels = mScanner.InitialLevels(count);
-    std::vector<host::LineInfo> lines;
-    for (U32 i = 0; i < count; ++i) lines.push_back({mChannels.names[i], levels[i]});
-    return lines;
+std::shared_ptr<const host::LineNames> AcquisitionSource::Names() const {
+    return std::make_shared<host::NameList>(mChannels.names);
+}
+
+BitState AcquisitionSource::InitialLevel(U32 line) const {
+    return mScanner.InitialLevels(static_cast<U32>(mChannels.names.size()))[line];
 }
 
 void AcquisitionSource::End(Ending why) {
@@ -90,9 +96,15 @@ void AcquisitionSource::End(Ending why) {
 void AcquisitionSource::OnPacket(const sr_dev_inst* /*device*/, const sr_datafeed_packet* packet,
                                  void* self) {
     // Analog packets, triggers and frames are not samples of the logic lines.
-    if (packet->type == SR_DF_LOGIC)
-        static_cast<AcquisitionSource*>(self)->Take(
-            *static_cast<const sr_datafeed_logic*>(packet->payload));
+    if (packet->type != SR_DF_LOGIC) return;
+    auto* source = static_cast<AcquisitionSource*>(self);
+    // Nothing may be thrown back into libsigrok's C code: memory that ran out for a block
+    // ends the acquisition, and the capture's writer says so.
+    try {
+        source->Take(*static_cast<const sr_datafeed_logic*>(packet->payload));
+    } catch (const std::bad_alloc&) {
+        source->End(Ending::OutOfMemory);
+    }
 }
 
 void AcquisitionSource::Take(const sr_datafeed_logic& logic) {
@@ -160,6 +172,7 @@ void AcquisitionSource::Add(const std::vector<U8>& block, host::Capture& capture
 void AcquisitionSource::CheckEnding() const {
     if (mRunResult != SR_OK) ThrowDeviceFailure(WithReason("the acquisition failed", mRunResult));
     const auto ending = static_cast<Ending>(mEnding.load());
+    if (ending == Ending::OutOfMemory) throw std::bad_alloc();
     if (ending == Ending::Unplugged || (ending == Ending::None && !mPlan.ends_by_itself)) {
         ThrowDeviceFailure("the device was lost after " + std::to_string(mAcquired) +
                            " samples (unplugged?); nothing was written in place of the outputs: "

@@ -56,11 +56,12 @@ class AcquisitionSource : public capture::CaptureSource {
     ~AcquisitionSource() override;
 
     U32 SampleRate() const override { return mSampleRate; }
-    std::vector<host::LineInfo> Lines() const override;
+    std::shared_ptr<const host::LineNames> Names() const override;
+    BitState InitialLevel(U32 line) const override;
     void ReadSamples(host::Capture& capture, const capture::ReadControl& control) override;
 
   private:
-    enum class Ending { None, Limit, Asked, Overflow, Unplugged };
+    enum class Ending { None, Limit, Asked, Overflow, Unplugged, OutOfMemory };
 
     static void OnPacket(const sr_dev_inst* device, const sr_datafeed_packet* packet, void* self);
     static gboolean OnTimer(gpointer self);

@@ -22,6 +22,7 @@
 #include "app/terminal/Console.h"
 #include "app/terminal/FatalSignals.h"
 #include "app/terminal/Interrupt.h"
+#include "host/io/TemporaryFiles.h"
 
 #ifndef QUOBE_VERSION
 #define QUOBE_VERSION "unknown"
@@ -91,7 +92,13 @@ int Main(int argc, char** argv) {
 
     if (version) return PrintVersion(context);
     for (const auto& command : commands) {
-        if (command->Parser().parsed()) return command->Run(context);
+        if (!command->Parser().parsed()) continue;
+        try {
+            return command->Run(context);
+        } catch (const std::bad_alloc&) {
+            // The stage that ran out, where nothing nearer named it.
+            app::ThrowFailure(command->Parser().get_name() + ": out of memory");
+        }
     }
     app::ThrowUsage(app::MissingCommandMessage(program));
 }
@@ -112,22 +119,34 @@ int main(int argc, char** argv) {
     // A closed pipe (`| head`) ends the program quietly by its signal, whatever disposition
     // the parent left it.
     std::signal(SIGPIPE, SIG_DFL);
+    // A write past the file size limit (ulimit -f) fails with EFBIG ("File too large") and
+    // is reported as any failed write, instead of ending the program by SIGXFSZ with its
+    // temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     app::InstallInterruptHandler();
     app::InstallFatalSignalHandlers();
+    app::InstallTerminateHandler();
+    // A failure that left a temporary file behind (an exception through the plug-in's
+    // export) has it removed before the program ends; the outputs that ended well have
+    // none left by then.
     try {
         return Main(argc, argv);
     } catch (const app::Interrupted&) {
         app::ExitInterrupted();
     } catch (const app::AppError& e) {
+        host::RemoveTemporaryPathsNow();
         app::PrintError(e.what());
         return e.Status();
     } catch (const std::bad_alloc&) {
+        host::RemoveTemporaryPathsNow();
         app::PrintError("out of memory");
         return app::kExitFailure;
     } catch (const std::exception& e) {
+        host::RemoveTemporaryPathsNow();
         app::PrintError(e.what());
         return app::kExitFailure;
     } catch (...) {
+        host::RemoveTemporaryPathsNow();
         app::PrintError("unexpected failure");
         return app::kExitFailure;
     }

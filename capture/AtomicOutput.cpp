@@ -45,8 +45,8 @@ std::string TemporaryDirectory() {
     return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
-int OpenDirect(const host::OutputTarget& target) {
-    if (target.way != host::OutputWay::StandardOutput) return host::OpenInPlace(target);
+int OpenDirect(const host::OutputTarget& target, const std::function<bool()>& give_up) {
+    if (target.way != host::OutputWay::StandardOutput) return host::OpenInPlace(target, give_up);
     const int fd = ::dup(STDOUT_FILENO);
     if (fd < 0) ThrowSystemError("cannot write to standard output", errno);
     return fd;
@@ -54,7 +54,8 @@ int OpenDirect(const host::OutputTarget& target) {
 
 }  // namespace
 
-AtomicOutput::AtomicOutput(const std::string& path, bool seekable) {
+AtomicOutput::AtomicOutput(const std::string& path, bool seekable,
+                           const std::function<bool()>& give_up) {
     try {
         const host::OutputTarget target = host::ChooseOutputTarget(path);
         if (target.way == host::OutputWay::Replace) {
@@ -64,7 +65,7 @@ AtomicOutput::AtomicOutput(const std::string& path, bool seekable) {
             mDestination = target.path;
             mFd = mTemporary->Fd();
         } else {
-            mDirectFd = OpenDirect(target);
+            mDirectFd = OpenDirect(target, give_up);
             if (!seekable) {
                 mFd = mDirectFd;
                 mDirectFd = -1;
@@ -73,12 +74,16 @@ AtomicOutput::AtomicOutput(const std::string& path, bool seekable) {
             mTemporary = std::make_unique<host::TemporaryFile>(TemporaryDirectory(), true);
             mFd = mTemporary->Fd();
         }
+    } catch (const host::OutputInterrupted& e) {
+        throw CaptureError(ErrorKind::Interrupted, e.what());
     } catch (const host::OutputError& e) {
         throw CaptureError(ErrorKind::Io, e.what());
     }
     struct stat created {};
     if (::fstat(mFd, &created) != 0) ThrowSystemError("cannot create", errno);
     mMode = created.st_mode & 07777;
+    mOwner = created.st_uid;
+    mGroup = created.st_gid;
     if (seekable) {
         mTemporary->ForgetFd();
         ::close(mFd);
@@ -142,7 +147,15 @@ void AtomicOutput::Commit() {
         CloseChecked(fd);
     } else {
         SyncPath(mTemporary->Path());
-        // The library that rewrote the file by its path may have given it a mode of its own.
+        // The library that rewrote the file by its path may have given it a mode, an owner
+        // and a group of its own (the owner first: a change of owner clears set-id bits).
+        struct stat rewritten {};
+        if (::stat(mTemporary->Path().c_str(), &rewritten) == 0 &&
+            (rewritten.st_uid != mOwner || rewritten.st_gid != mGroup) &&
+            ::chown(mTemporary->Path().c_str(), mOwner, mGroup) != 0 &&
+            rewritten.st_uid != mOwner) {
+            ThrowSystemError("cannot give the new file the old one's owner", errno);
+        }
         if (::chmod(mTemporary->Path().c_str(), mMode) != 0) {
             ThrowSystemError("cannot set the file mode", errno);
         }

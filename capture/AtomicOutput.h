@@ -6,6 +6,9 @@
 // pipes are written in place. Failures are CaptureError(Io) with the system's reason.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +22,9 @@ class AtomicOutput {
   public:
     // With `seekable`, the output is a regular file that a library may rewrite by its
     // path (Path()), making files of its own beside it; a target written in place then
-    // gets a copy of it at Commit().
-    AtomicOutput(const std::string& path, bool seekable);
+    // gets a copy of it at Commit(). A FIFO without a reader is waited for while `give_up`
+    // (when given) answers false; then CaptureError(Interrupted).
+    AtomicOutput(const std::string& path, bool seekable, const std::function<bool()>& give_up = {});
     ~AtomicOutput();
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
@@ -37,7 +41,10 @@ class AtomicOutput {
     std::string mDestination;                         // what the temporary file replaces
     int mFd = -1;        // the temporary file or the target written in place
     int mDirectFd = -1;  // a target written in place that gets the temporary file's copy
-    unsigned mMode = 0;  // the finished file's mode, kept over a library's rewrite
+    // The finished file's mode, owner and group, kept over a library's rewrite.
+    unsigned mMode = 0;
+    uid_t mOwner = 0;
+    gid_t mGroup = 0;
 };
 
 }  // namespace capture

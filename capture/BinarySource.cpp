@@ -8,12 +8,11 @@ std::vector<int> BitLines(U32 unitsize, const std::vector<BinaryLine>& lines) {
     return bit_lines;
 }
 
-std::vector<host::LineInfo> LineInfos(const std::vector<BinaryLine>& lines,
-                                      const std::vector<BitState>& levels) {
-    std::vector<host::LineInfo> infos;
-    infos.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) infos.push_back({lines[i].name, levels[i]});
-    return infos;
+std::shared_ptr<const host::LineNames> BinaryLineNames(const std::vector<BinaryLine>& lines) {
+    std::vector<std::string> names;
+    names.reserve(lines.size());
+    for (const BinaryLine& line : lines) names.push_back(line.name);
+    return std::make_shared<host::NameList>(std::move(names));
 }
 
 void WarnPartialSample(size_t bytes, U32 unitsize, const WarningCallback& warnings) {
@@ -42,8 +41,8 @@ bool BinarySource::ReadMore() {
     return n > 0;
 }
 
-std::vector<host::LineInfo> BinarySource::Lines() const {
-    return LineInfos(mLines, mScanner.InitialLevels(static_cast<U32>(mLines.size())));
+BitState BinarySource::InitialLevel(U32 line) const {
+    return mScanner.InitialLevels(static_cast<U32>(mLines.size()))[line];
 }
 
 void BinarySource::ReadSamples(host::Capture& capture, const ReadControl& control) {

@@ -25,9 +25,8 @@ struct BinaryLine {
 
 // For a TransitionFinder: the line of each of the unitsize * 8 bits, or -1.
 std::vector<int> BitLines(U32 unitsize, const std::vector<BinaryLine>& lines);
-// The lines with their levels at sample 0.
-std::vector<host::LineInfo> LineInfos(const std::vector<BinaryLine>& lines,
-                                      const std::vector<BitState>& levels);
+// The lines' names.
+std::shared_ptr<const host::LineNames> BinaryLineNames(const std::vector<BinaryLine>& lines);
 // Warns of the bytes after the last whole sample of `unitsize` bytes, if any.
 void WarnPartialSample(size_t bytes, U32 unitsize, const WarningCallback& warnings);
 
@@ -38,7 +37,10 @@ class BinarySource : public CaptureSource {
                  std::vector<BinaryLine> lines, WarningCallback warnings);
 
     U32 SampleRate() const override { return mSampleRate; }
-    std::vector<host::LineInfo> Lines() const override;
+    std::shared_ptr<const host::LineNames> Names() const override {
+        return BinaryLineNames(mLines);
+    }
+    BitState InitialLevel(U32 line) const override;
     void ReadSamples(host::Capture& capture, const ReadControl& control) override;
 
   private:

@@ -15,17 +15,6 @@ std::string Pad(const std::string& text, size_t width) {
 
 }  // namespace
 
-CaptureSummary SummarizeCapture(const host::Capture& capture) {
-    CaptureSummary summary;
-    summary.sample_rate = capture.SampleRate();
-    summary.sample_count = capture.SampleCount();
-    for (U32 line = 0; line < capture.LineCount(); ++line) {
-        summary.lines.push_back({line, capture.LineName(line), capture.InitialLevel(line),
-                                 capture.Edges(line).Published()});
-    }
-    return summary;
-}
-
 std::string SecondsText(U64 samples, U32 rate) {
     if (rate == 0) return "";
     U32 decimals = 0;
@@ -52,26 +41,39 @@ std::string DurationText(U64 samples, U32 rate) {
     return SecondsText(samples, rate) + " s";
 }
 
-std::string FormatCaptureInfo(const CaptureSummary& summary) {
-    std::string text;
-    text += "sample rate  " + FormatSampleRate(summary.sample_rate) + " (" +
-            std::to_string(summary.sample_rate) + " Hz)\n";
-    text += "samples      " + std::to_string(summary.sample_count) + "\n";
-    text += "duration     " + DurationText(summary.sample_count, summary.sample_rate) + "\n";
-    text += "lines        " + std::to_string(summary.lines.size()) + "\n";
-    size_t index_width = 5, name_width = 4;
-    for (const LineSummary& l : summary.lines) {
-        index_width = std::max(index_width, std::to_string(l.index).size());
-        name_width = std::max(name_width, l.name.size());
+void WriteCaptureInfo(const host::Capture& capture, const ShownName& shown, const TextSink& out) {
+    const U32 rate = capture.SampleRate();
+    const U64 samples = capture.SampleCount();
+    const U32 lines = capture.LineCount();
+    TextBatch text(out);
+    text.Add("sample rate  " + FormatSampleRate(rate) + " (" + std::to_string(rate) + " Hz)\n");
+    text.Add("samples      " + std::to_string(samples) + "\n");
+    text.Add("duration     " + DurationText(samples, rate) + "\n");
+    text.Add("lines        " + std::to_string(lines) + "\n");
+    // The columns are as wide as their widest entry: a first look through the names.
+    const size_t index_width =
+        std::max<size_t>(5, lines == 0 ? 1 : std::to_string(lines - 1).size());
+    size_t name_width = 4;
+    for (U32 line = 0; line < lines; ++line) {
+        name_width = std::max(name_width, shown(capture.LineName(line)).size());
     }
-    text +=
-        "  " + Pad("index", index_width) + "  " + Pad("name", name_width) + "  initial  edges\n";
-    for (const LineSummary& l : summary.lines) {
-        text += "  " + Pad(std::to_string(l.index), index_width) + "  " + Pad(l.name, name_width) +
-                "  " + Pad(l.initial_level == BIT_HIGH ? "high" : "low", 7) + "  " +
-                std::to_string(l.edges) + "\n";
+    text.Add("  " + Pad("index", index_width) + "  " + Pad("name", name_width) +
+             "  initial  edges\n");
+    for (U32 line = 0; line < lines; ++line) {
+        text.Add("  " + Pad(std::to_string(line), index_width) + "  " +
+                 Pad(shown(capture.LineName(line)), name_width) + "  " +
+                 Pad(capture.InitialLevel(line) == BIT_HIGH ? "high" : "low", 7) + "  " +
+                 std::to_string(capture.TransitionCount(line)) + "\n");
     }
-    return text;
+    text.Flush();
+}
+
+std::string FormatCaptureInfo(const host::Capture& capture) {
+    std::string whole;
+    WriteCaptureInfo(
+        capture, [](std::string name) { return name; },
+        [&whole](std::string_view piece) { whole += piece; });
+    return whole;
 }
 
 }  // namespace capture

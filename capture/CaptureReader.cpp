@@ -8,6 +8,7 @@
 #include <cctype>
 #include <new>
 #include <string_view>
+#include <system_error>
 
 #include "capture/CaptureSource.h"
 #include "capture/InputFile.h"
@@ -26,6 +27,7 @@ constexpr std::array<Extension, 2> kExtensions{{
     {".vcd", Format::Vcd},
 }};
 
+constexpr const char* kOutOfMemory = "out of memory while reading the capture";
 constexpr std::string_view kZipMagic = "PK\x03\x04";
 constexpr std::string_view kBlanks = " \t\r\n";
 // Leading white space looked through for the first word of a VCD header.
@@ -110,7 +112,7 @@ struct OpenedSource {
 };
 
 OpenedSource OpenSource(const std::string& path, const ReadOptions& options,
-                        const WarningCallback& warnings, const ReadControl& control) {
+                        const WarningCallback& warnings, ReadControl& control) {
     auto file = std::make_unique<InputFile>(path, &control);
     OpenedSource opened{FormatOfInput(path, options, *file), file->Live() || options.follow,
                         nullptr};
@@ -128,9 +130,14 @@ OpenedSource OpenSource(const std::string& path, const ReadOptions& options,
     return opened;
 }
 
-std::shared_ptr<host::Capture> MakeEmptyCapture(const CaptureSource& source,
-                                                const ReadOptions& options) {
-    auto capture = std::make_shared<host::Capture>(source.SampleRate(), source.Lines());
+std::shared_ptr<host::Capture> MakeEmptyCapture(CaptureSource& source, const ReadOptions& options) {
+    std::shared_ptr<const host::LineNames> names = source.Names();
+    const host::LineSelection selection =
+        options.select ? options.select(*names) : host::LineSelection{};
+    source.Select(selection);
+    auto capture =
+        std::make_shared<host::Capture>(source.SampleRate(), std::move(names), selection,
+                                        [&source](U32 line) { return source.InitialLevel(line); });
     if (options.bounds) {
         if (const std::optional<host::SampleBounds> bounds = options.bounds(*capture)) {
             capture->SetBounds(*bounds);
@@ -145,6 +152,41 @@ void ReadInto(CaptureSource& source, host::Capture& capture, const ReadControl& 
         source.ReadSamples(capture, control);
     } catch (const host::LastSampleReached&) {
         // The capture is finished; what follows in the file is not read.
+    }
+}
+
+// The error of an input that ended by itself before the capture's end (a followed file
+// that changed), if it did.
+std::exception_ptr InputEndedError(const ReadControl& control) {
+    if (!control.InputEnded()) return nullptr;
+    return std::make_exception_ptr(CaptureError(ErrorKind::Io, *control.InputEnded()));
+}
+
+[[noreturn]] void ThrowCannotStart(const std::system_error& e) {
+    throw CaptureError(ErrorKind::Io, "cannot start the reading threads: " + e.code().message());
+}
+
+// An opened source and its empty capture, the header read: what was read before the
+// samples.
+struct OpenedCapture {
+    OpenedSource opened;
+    std::shared_ptr<host::Capture> capture;
+};
+
+// Opens the source and makes the capture; a header cut short by a followed file's change
+// is told as that change.
+OpenedCapture OpenCapture(const std::string& path, const ReadOptions& options,
+                          const WarningCallback& warnings, ReadControl& control) {
+    try {
+        OpenedCapture made{OpenSource(path, options, warnings, control), nullptr};
+        made.capture = MakeEmptyCapture(*made.opened.source, options);
+        return made;
+    } catch (const CaptureError&) {
+        if (std::exception_ptr ended = InputEndedError(control)) std::rethrow_exception(ended);
+        throw;
+    } catch (const std::system_error& e) {
+        // The threads that inflate a session's chunks.
+        ThrowCannotStart(e);
     }
 }
 
@@ -179,20 +221,20 @@ bool IsLiveInput(const std::string& path, const ReadOptions& options) {
 
 std::shared_ptr<host::Capture> ReadCapture(const std::string& path, const ReadOptions& options,
                                            const WarningCallback& warnings) {
-    const ReadControl control(options.interrupted, options.follow);
-    const OpenedSource opened = OpenSource(path, options, warnings, control);
-    auto capture = MakeEmptyCapture(*opened.source, options);
-    ReadInto(*opened.source, *capture, control);
-    return capture;
+    ReadControl control(options.interrupted, options.follow);
+    OpenedCapture made = OpenCapture(path, options, warnings, control);
+    ReadInto(*made.opened.source, *made.capture, control);
+    if (std::exception_ptr ended = InputEndedError(control)) std::rethrow_exception(ended);
+    return made.capture;
 }
 
 CaptureStream::CaptureStream(const std::string& path, const ReadOptions& options,
                              WarningCallback warnings)
     : mControl(std::make_unique<ReadControl>(options.interrupted, options.follow)) {
-    OpenedSource opened = OpenSource(path, options, warnings, *mControl);
-    mFormat = opened.format;
-    mLive = opened.live;
-    Start(std::move(opened.source), options);
+    OpenedCapture made = OpenCapture(path, options, warnings, *mControl);
+    mFormat = made.opened.format;
+    mLive = made.opened.live;
+    Start(std::move(made.opened.source), std::move(made.capture));
 }
 
 CaptureStream::CaptureStream(std::unique_ptr<CaptureSource> source, Format format,
@@ -200,33 +242,53 @@ CaptureStream::CaptureStream(std::unique_ptr<CaptureSource> source, Format forma
     : mFormat(format),
       mControl(std::make_unique<ReadControl>(options.interrupted, false)),
       mLive(true) {
-    Start(std::move(source), options);
+    std::shared_ptr<host::Capture> capture = MakeEmptyCapture(*source, options);
+    Start(std::move(source), std::move(capture));
 }
 
-void CaptureStream::Start(std::unique_ptr<CaptureSource> source, const ReadOptions& options) {
-    mCapture = MakeEmptyCapture(*source, options);
+void CaptureStream::Start(std::unique_ptr<CaptureSource> source,
+                          std::shared_ptr<host::Capture> capture) {
+    mOutOfMemory = std::make_exception_ptr(CaptureError(ErrorKind::Io, kOutOfMemory));
+    mCapture = std::move(capture);
     // Past its header, a live capture is ended by an interrupt, not failed.
     if (mLive) mControl->EndOnInterrupt();
-    mThread = std::thread([this, source = std::move(source)] {
-        // Named, so that it can be told among the program's threads (top -H, a debugger).
-        pthread_setname_np(pthread_self(), kReaderThreadName);
+    try {
+        mThread = std::thread([this, source = std::move(source)] { Run(*source); });
+    } catch (const std::system_error& e) {
+        ThrowCannotStart(e);
+    }
+}
+
+void CaptureStream::Run(CaptureSource& source) noexcept {
+    // Named, so that it can be told among the program's threads (top -H, a debugger).
+    pthread_setname_np(pthread_self(), kReaderThreadName);
+    // What fails the capture is said in a short text where memory may have run out: one
+    // that fits a string without allocating.
+    try {
         try {
-            ReadInto(*source, *mCapture, *mControl);
+            ReadInto(source, *mCapture, *mControl);
             if (!mCapture->Finished()) mCapture->Fail("reading was stopped");
+            mError = InputEndedError(*mControl);
         } catch (const ReadStopped&) {
             mCapture->Fail("reading was stopped");
         } catch (const CaptureError& e) {
             mError = std::current_exception();
             mCapture->Fail(e.what());
         } catch (const std::bad_alloc&) {
-            mError = std::make_exception_ptr(
-                CaptureError(ErrorKind::Io, "out of memory while reading the capture"));
-            mCapture->Fail("out of memory while reading the capture");
+            mError = mOutOfMemory;
+            mCapture->Fail("out of memory");
+        } catch (const std::system_error& e) {
+            mError = std::make_exception_ptr(CaptureError(ErrorKind::Io, e.code().message()));
+            mCapture->Fail(e.what());
         } catch (const std::exception& e) {
             mError = std::make_exception_ptr(CaptureError(ErrorKind::Io, e.what()));
             mCapture->Fail(e.what());
         }
-    });
+    } catch (...) {
+        // Telling the error took memory that was not there.
+        if (!mError) mError = mOutOfMemory;
+        if (!mCapture->Finished()) mCapture->Fail("out of memory");
+    }
 }
 
 CaptureStream::~CaptureStream() {

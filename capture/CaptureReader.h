@@ -30,7 +30,8 @@
 //   ... decode on this thread while the stream reads ...
 //   stream.Join();                   // throws the CaptureError that ended reading early
 //
-// Errors are capture::CaptureError (see CaptureError.h).
+// Errors are capture::CaptureError (see CaptureError.h), running out of memory and a
+// reading thread that cannot be started included.
 #pragma once
 
 #include <exception>
@@ -76,6 +77,12 @@ struct ReadOptions {
     // instead, as EndAtCurrent does. The app passes its Ctrl-C flag. Must be safe to call
     // from any thread.
     std::function<bool()> interrupted;
+    // What the capture keeps of each line (host/model/LineSelection.h), asked on the
+    // calling thread once the lines' names are read and before any sample is: a caller that
+    // knows which lines it reads keeps nothing of the others, and the reading then spends
+    // nothing on them. None keeps every line's transitions. It may throw; the stream's
+    // constructor then throws that.
+    std::function<host::LineSelection(const host::LineNames&)> select;
     // The samples to keep (host::Capture::SetBounds), asked of the empty capture once the
     // header is read; none keeps all. Reading ends after the last one kept.
     std::function<std::optional<host::SampleBounds>(const host::Capture&)> bounds;
@@ -138,11 +145,15 @@ class CaptureStream {
     bool Live() const { return mLive; }
 
   private:
-    // Makes the capture and starts the reading thread.
-    void Start(std::unique_ptr<CaptureSource> source, const ReadOptions& options);
+    // Starts the reading thread of `source` into `capture`, made from it.
+    void Start(std::unique_ptr<CaptureSource> source, std::shared_ptr<host::Capture> capture);
+    // The reading thread's body.
+    void Run(CaptureSource& source) noexcept;
 
     Format mFormat;
     std::unique_ptr<ReadControl> mControl;
+    // Made before the reading starts, so that running out of memory can still be told.
+    std::exception_ptr mOutOfMemory;
     bool mLive = false;
     std::shared_ptr<host::Capture> mCapture;
     std::exception_ptr mError;

@@ -10,6 +10,8 @@
 #include "capture/InputFile.h"
 #include "capture/ReadControl.h"
 #include "host/model/Capture.h"
+#include "host/model/LineNames.h"
+#include "host/model/LineSelection.h"
 
 namespace capture {
 
@@ -18,10 +20,17 @@ class CaptureSource {
     virtual ~CaptureSource() = default;
 
     virtual U32 SampleRate() const = 0;
-    // The lines with their levels at sample 0.
-    virtual std::vector<host::LineInfo> Lines() const = 0;
+    // The lines' names, known once the header is read.
+    virtual std::shared_ptr<const host::LineNames> Names() const = 0;
+    // Reads on as far as the levels at sample 0 of the lines that `selection` keeps
+    // anything of; from here on the other lines cost the source nothing. Called once,
+    // before InitialLevel and ReadSamples.
+    virtual void Select(const host::LineSelection& selection) { (void)selection; }
+    // The level at sample 0 of a line that the selection keeps anything of.
+    virtual BitState InitialLevel(U32 line) const = 0;
 
-    // Reads the remaining samples into `capture` (made from SampleRate() and Lines()),
+    // Reads the remaining samples into `capture` (made from SampleRate(), Names(), the
+    // selection and InitialLevel()),
     // publishing after each chunk, and finishes it, also when the control asks to end
     // (with the samples read so far). Returns early, leaving the capture unfinished, or
     // throws ReadStopped, once the control asks to stop. Throws CaptureError.

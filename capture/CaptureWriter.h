@@ -20,6 +20,7 @@
 // bit i (probe i+1); at most 64 lines.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,9 +33,18 @@ struct SigrokWriteOptions {
     std::optional<U32> unitsize;
     // Bytes of samples per chunk, rounded down to whole samples.
     U64 chunk_bytes = U64{4} << 20;
+    // Asked while the target, a FIFO, has no reader yet: true gives the wait up
+    // (CaptureError(Interrupted)). None: the wait goes on.
+    std::function<bool()> give_up;
 };
 
-void WriteVcd(const std::string& path, const host::Capture& capture);
+struct VcdWriteOptions {
+    // As for SigrokWriteOptions.
+    std::function<bool()> give_up;
+};
+
+void WriteVcd(const std::string& path, const host::Capture& capture,
+              const VcdWriteOptions& options = {});
 void WriteSigrok(const std::string& path, const host::Capture& capture,
                  const SigrokWriteOptions& options = {});
 // By the extension: .vcd or .sr; another one is CaptureError(Malformed).

@@ -29,10 +29,9 @@ ChunkedSource::ChunkedSource(std::unique_ptr<ParallelScan> scan, TransitionFinde
     }
 }
 
-std::vector<host::LineInfo> ChunkedSource::Lines() const {
+BitState ChunkedSource::InitialLevel(U32 line) const {
     const U32 count = static_cast<U32>(mLines.size());
-    return LineInfos(
-        mLines, mHasFirst ? mFinder.Levels(mFirst, count) : std::vector<BitState>(count, BIT_LOW));
+    return mHasFirst ? mFinder.Levels(mFirst, count)[line] : BIT_LOW;
 }
 
 void ChunkedSource::KeepTail(const U8* bytes, size_t size) {

@@ -23,7 +23,10 @@ class ChunkedSource : public CaptureSource {
                   std::vector<BinaryLine> lines, WarningCallback warnings);
 
     U32 SampleRate() const override { return mSampleRate; }
-    std::vector<host::LineInfo> Lines() const override;
+    std::shared_ptr<const host::LineNames> Names() const override {
+        return BinaryLineNames(mLines);
+    }
+    BitState InitialLevel(U32 line) const override;
     void ReadSamples(host::Capture& capture, const ReadControl& control) override;
 
   private:

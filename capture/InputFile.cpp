@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "capture/CaptureError.h"
+#include "capture/FollowedFile.h"
 #include "capture/ReadControl.h"
 
 namespace capture {
@@ -50,7 +51,7 @@ void ThrowSessionNotAFile() {
         "directory is at its end");
 }
 
-InputFile::InputFile(const std::string& path, const ReadControl* control) : mControl(control) {
+InputFile::InputFile(const std::string& path, ReadControl* control) : mControl(control) {
     if (path == "-") {
         mFd = STDIN_FILENO;
         mOwned = false;
@@ -69,6 +70,14 @@ InputFile::InputFile(const std::string& path, const ReadControl* control) : mCon
     }
     mRegular = S_ISREG(st.st_mode);
     mLive = ArrivesAsItComes(st.st_mode);
+    if (mRegular && mControl != nullptr && mControl->Follow()) {
+        try {
+            mFollowed = std::make_unique<FollowedFile>(path == "-" ? std::string() : path, mFd);
+        } catch (...) {
+            if (mOwned) ::close(mFd);
+            throw;
+        }
+    }
 }
 
 InputFile::~InputFile() {
@@ -87,9 +96,19 @@ bool InputFile::WaitForInput(bool ending) {
     }
 }
 
+bool InputFile::EndsOnChange(bool at_end) {
+    std::optional<std::string> change =
+        at_end ? mFollowed->AtEnd(mOffset) : mFollowed->AfterRead(mOffset);
+    if (!change) return false;
+    mControl->NoteInputEnded(std::move(*change));
+    EndHere();
+    return true;
+}
+
 size_t InputFile::ReadSome(U8* data, size_t size) {
-    const bool following = mRegular && mControl != nullptr && mControl->Follow();
+    const bool following = mFollowed != nullptr;
     for (;;) {
+        if (mEnded) return 0;  // a followed file that changed, or asked to end before
         // Asked to end: what has arrived is still read (a live input's ready bytes, a
         // followed file up to its current end), but nothing more is waited for.
         const bool ending = mControl != nullptr && mControl->Check();
@@ -99,10 +118,17 @@ size_t InputFile::ReadSome(U8* data, size_t size) {
             continue;  // asked to end meanwhile: read what is ready, then end
         }
         const ssize_t n = ::read(mFd, data, size);
-        if (n > 0) return static_cast<size_t>(n);
+        if (n > 0) {
+            mOffset += static_cast<U64>(n);
+            // These bytes were there when read; a file cut shorter since then ends the input
+            // after them, before anything written after the cut is read.
+            if (following) EndsOnChange(false);
+            return static_cast<size_t>(n);
+        }
         if (n == 0) {
             if (ending) return EndHere();
             if (!following) return 0;
+            if (EndsOnChange(true)) return 0;
             // Following a file that another program writes: look again in a moment.
             std::this_thread::sleep_for(ReadControl::kPollInterval);
             continue;

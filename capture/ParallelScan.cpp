@@ -40,20 +40,35 @@ ParallelScan::ParallelScan(const std::vector<U64>& claimed_sizes, Opener open,
         job.end = end;
         first = end;
     }
+    Start();
+}
+
+void ParallelScan::Start() {
     const size_t readers = std::min<size_t>(mLimits.readers, mJobs.size());
-    mThreads.reserve(readers + mLimits.scanners);
-    for (size_t i = 0; i < readers; ++i) mThreads.emplace_back([this] { Read(); });
-    for (size_t i = 0; i < mLimits.scanners && !mJobs.empty(); ++i)
-        mThreads.emplace_back([this] { Scan(); });
+    try {
+        mThreads.reserve(readers + mLimits.scanners);
+        for (size_t i = 0; i < readers; ++i) mThreads.emplace_back([this] { Read(); });
+        for (size_t i = 0; i < mLimits.scanners && !mJobs.empty(); ++i)
+            mThreads.emplace_back([this] { Scan(); });
+    } catch (...) {
+        // No destructor runs for an object whose constructor throws.
+        StopAndJoin();
+        throw;
+    }
 }
 
 ParallelScan::~ParallelScan() {
+    StopAndJoin();
+}
+
+void ParallelScan::StopAndJoin() {
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStop = true;
     }
     mChanged.notify_all();
     for (std::thread& thread : mThreads) thread.join();
+    mThreads.clear();
 }
 
 void ParallelScan::Read() {
@@ -113,7 +128,11 @@ void ParallelScan::ReadJob(size_t index) {
         // The bytes read before the error still come first.
         error = std::current_exception();
     }
-    if (piece && piece->size > 0 && !Push(std::move(piece))) return;
+    try {
+        if (piece && piece->size > 0 && !Push(std::move(piece))) return;
+    } catch (...) {
+        if (!error) error = std::current_exception();
+    }
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mJobs[index].done = true;
@@ -133,7 +152,7 @@ bool ParallelScan::Push(std::unique_ptr<Piece> piece) {
         piece->held = piece->size;
         job.held += piece->held;
         ++job.unscanned;
-        job.slots.push_back(Slot{std::move(piece)});
+        job.slots.push_back(Slot{std::move(piece), false, false, nullptr});
     }
     mChanged.notify_all();
     return true;
@@ -161,13 +180,18 @@ void ParallelScan::Scan() {
             slot->scanning = true;
         }
         Piece& piece = *slot->piece;
-        piece.edges.Clear();
-        const size_t samples = piece.size / unitsize;
-        if (samples > 0) {
-            // The first sample is compared with itself: the taker compares it with the
-            // sample before.
-            std::memcpy(piece.buffer.data(), piece.Data(), unitsize);
-            mFinder.Scan(piece.Data(), samples, 0, piece.edges);
+        std::exception_ptr error;
+        try {
+            piece.edges.Clear();
+            const size_t samples = piece.size / unitsize;
+            if (samples > 0) {
+                // The first sample is compared with itself: the taker compares it with the
+                // sample before.
+                std::memcpy(piece.buffer.data(), piece.Data(), unitsize);
+                mFinder.Scan(piece.Data(), samples, 0, piece.edges);
+            }
+        } catch (...) {
+            error = std::current_exception();
         }
         {
             std::lock_guard<std::mutex> lock(mMutex);
@@ -177,6 +201,7 @@ void ParallelScan::Scan() {
             job.held += edge_bytes;
             --job.unscanned;
             slot->scanned = true;
+            slot->error = error;
         }
         mChanged.notify_all();
     }
@@ -192,6 +217,7 @@ std::unique_ptr<ParallelScan::Piece> ParallelScan::Next() {
                    (job.slots.empty() && job.done);
         });
         if (!job.slots.empty()) {
+            if (job.slots.front().error) std::rethrow_exception(job.slots.front().error);
             std::unique_ptr<Piece> piece = std::move(job.slots.front().piece);
             job.slots.pop_front();
             return piece;

@@ -14,7 +14,9 @@
 // transitions not yet taken (and at most two pieces not yet scanned).
 //
 // A source's error reaches the taker after the bytes read before it, as if the sources
-// had been read one by one.
+// had been read one by one; so does a failure of a scan (memory for a piece's transitions),
+// at the piece it failed on. Threads that cannot be started fail the constructor, with
+// those already started stopped again.
 #pragma once
 
 #include <condition_variable>
@@ -79,6 +81,7 @@ class ParallelScan {
         std::unique_ptr<Piece> piece;
         bool scanning = false;
         bool scanned = false;
+        std::exception_ptr error;  // the scan failed
     };
     struct Job {
         size_t first = 0;  // sources [first, end)
@@ -90,6 +93,8 @@ class ParallelScan {
         std::exception_ptr error;
     };
 
+    void Start();
+    void StopAndJoin();
     void Read();
     void ReadJob(size_t index);
     // Hands a filled piece to the scanners once its job has room; false when stopping.

@@ -4,11 +4,17 @@
 // or, once EndOnInterrupt() was called (a live capture past its header), ends it. Waiting for input
 // (a pipe, a terminal, a followed file) looks at these every kPollInterval, so that a
 // reader blocked on its input ends within a moment of being asked.
+//
+// The reading also tells through it why its input ended by itself before the capture's
+// end (a followed file that was truncated, replaced or deleted): the capture is then
+// finished with what was read, and the stream reports the reason as an error.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace capture {
 
@@ -34,12 +40,20 @@ class ReadControl {
     // interrupted (unless that ends the reading); true when asked to end.
     bool Check() const;
 
+    // Set by the reading when its input ended early by itself; read on the reading's own
+    // thread once it has ended.
+    void NoteInputEnded(std::string why) {
+        if (!mInputEnded) mInputEnded = std::move(why);
+    }
+    const std::optional<std::string>& InputEnded() const { return mInputEnded; }
+
   private:
     std::function<bool()> mInterrupted;
     bool mFollow;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mEnd{false};
     std::atomic<bool> mEndOnInterrupt{false};
+    std::optional<std::string> mInputEnded;  // the reading's thread only
 };
 
 }  // namespace capture

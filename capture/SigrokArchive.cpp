@@ -52,16 +52,22 @@ void SigrokArchive::FindChunks(const std::string& capture_file) {
             digits = digits && name[c] >= '0' && name[c] <= '9';
             number = number * 10 + static_cast<U64>(name[c] - '0');
         }
-        if (digits) numbered.push_back({number, i});
+        if (!digits) continue;
+        // Numbered otherwise than sigrok numbers, it would pass for another chunk.
+        if (name[prefix.size()] == '0') {
+            ThrowMalformed("entry " + name + " is not a sample chunk's name: chunks are " + prefix +
+                           "1, " + prefix + "2 and so on, without leading zeros");
+        }
+        numbered.push_back({number, i});
     }
     std::sort(numbered.begin(), numbered.end());
     mChunks.clear();
     for (size_t i = 0; i < numbered.size(); ++i) {
         if (numbered[i].first != i + 1) {
-            const std::string expected = prefix + std::to_string(i + 1);
-            if (numbered[i].first < i + 1)
-                ThrowMalformed("sample chunk " + expected + " appears twice");
-            ThrowMalformed("sample chunk " + expected + " is missing");
+            if (numbered[i].first < i + 1) {
+                ThrowMalformed("sample chunk " + names[numbered[i].second] + " appears twice");
+            }
+            ThrowMalformed("sample chunk " + prefix + std::to_string(i + 1) + " is missing");
         }
         const U64 index = numbered[i].second;
         mChunks.push_back(mZip->Stat(index, names[index]));

@@ -128,7 +128,7 @@ void WriteSigrok(const std::string& path, const host::Capture& capture,
     }
     const U64 chunk_samples = std::max<U64>(1, options.chunk_bytes / unitsize);
 
-    AtomicOutput output(path, true);
+    AtomicOutput output(path, true, options.give_up);
     int code = 0;
     std::unique_ptr<zip_t, ZipDiscard> archive(
         zip_open(output.Path().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));

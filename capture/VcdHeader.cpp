@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <map>
 
 #include "capture/CaptureError.h"
 #include "capture/VcdScopes.h"
@@ -33,11 +32,6 @@ std::string At(U64 line) {
     return " at line " + std::to_string(line);
 }
 
-struct Variable {
-    std::string reference;
-    U32 scope;  // in VcdScopes, or VcdScopes::kTop
-};
-
 class HeaderReader {
   public:
     HeaderReader(VcdTokenizer& tokens, const WarningCallback& warnings)
@@ -57,7 +51,6 @@ class HeaderReader {
     const WarningCallback& mWarnings;
     VcdHeader mHeader;
     VcdScopes mScopes;
-    std::vector<Variable> mVariables;
 };
 
 std::vector<std::string> HeaderReader::UntilEnd(std::string_view keyword) {
@@ -69,13 +62,6 @@ std::vector<std::string> HeaderReader::UntilEnd(std::string_view keyword) {
         if (word == "$end") return words;
         words.emplace_back(word);
     }
-}
-
-U32 CodeIndex(VcdHeader& header, const std::string& code) {
-    const auto [it, added] =
-        header.code_index.try_emplace(code, static_cast<U32>(header.codes.size()));
-    if (added) header.codes.emplace_back();
-    return it->second;
 }
 
 void HeaderReader::Declare(const std::vector<std::string>& words, U64 line) {
@@ -92,7 +78,7 @@ void HeaderReader::Declare(const std::vector<std::string>& words, U64 line) {
     for (size_t i = 4; i < words.size(); ++i) reference += words[i];  // a bit select: "[3]"
     const U32 scope = mScopes.Current();
 
-    const U32 code = CodeIndex(mHeader, words[2]);
+    const U32 code = mHeader.codes.Add(words[2]);
     bool logic = true;
     for (std::string_view t : kNonLogicTypes) logic = logic && type != t;
     if (!logic) {
@@ -102,8 +88,11 @@ void HeaderReader::Declare(const std::vector<std::string>& words, U64 line) {
         Warn("vector wire " + mScopes.ScopedName(scope, reference) + " (" + words[1] +
              " bits) is not supported; skipped");
     } else {
-        mHeader.codes[code].lines.push_back(static_cast<U32>(mVariables.size()));
-        mVariables.push_back({std::move(reference), scope});
+        if (mHeader.line_codes.size() == VcdScopes::kTop - 1) {
+            ThrowMalformed("$var" + At(line) + ": the VCD file declares too many wires");
+        }
+        mHeader.names->Add(reference, scope);
+        mHeader.line_codes.push_back(code);
     }
 }
 
@@ -138,15 +127,10 @@ VcdHeader HeaderReader::Read() {
                            " in the VCD header");
         }
     }
-    if (mVariables.empty()) ThrowMalformed("the VCD file declares no scalar wires");
-
-    std::map<std::string_view, U32> uses;
-    for (const Variable& v : mVariables) ++uses[v.reference];
-    for (const Variable& v : mVariables) {
-        const bool shared = uses[v.reference] > 1 && v.scope != VcdScopes::kTop;
-        mHeader.line_names.push_back(shared ? mScopes.ScopedName(v.scope, v.reference)
-                                            : v.reference);
-    }
+    if (mHeader.line_codes.empty()) ThrowMalformed("the VCD file declares no scalar wires");
+    mHeader.names->Finish(std::move(mScopes));
+    mHeader.codes.Trim();
+    mHeader.line_codes.shrink_to_fit();
     return std::move(mHeader);
 }
 

@@ -9,13 +9,15 @@
 //   $enddefinitions $end
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "capture/CaptureReader.h"
+#include "capture/VcdCodeIndex.h"
+#include "capture/VcdLineNames.h"
 #include "capture/VcdRateComment.h"
 #include "capture/VcdTokenizer.h"
 
@@ -37,14 +39,13 @@ struct VcdHeader {
     // The rate that a $comment names (VcdRateComment.h): our writer's, for timescales that
     // are not a whole number of samples per second, or a capture tool's.
     std::optional<NamedRate> named_rate;
-    std::vector<std::string> line_names;
-    // Identifier code -> the lines it drives (one, or more for aliased variables); codes of
-    // skipped variables map to no line.
-    struct Code {
-        std::vector<U32> lines;
-    };
-    std::vector<Code> codes;
-    std::unordered_map<std::string, U32> code_index;  // into `codes`
+    // The scalar variables, one line each in the order declared.
+    std::shared_ptr<VcdLineNames> names = std::make_shared<VcdLineNames>();
+    // Every identifier code declared, those of skipped variables too.
+    VcdCodeIndex codes;
+    // The number (in `codes`) of each line's code; several lines share one when their
+    // variables alias one another.
+    std::vector<U32> line_codes;
 };
 
 // Reads up to and with $enddefinitions. Throws CaptureError(Malformed) for a broken header

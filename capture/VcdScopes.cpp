@@ -4,15 +4,21 @@
 
 namespace capture {
 
-void VcdScopes::Open(std::string name) {
-    mScopes.push_back({std::move(name), mCurrent});
-    mCurrent = static_cast<U32>(mScopes.size() - 1);
+void VcdScopes::Open(std::string_view name) {
+    mNames.Add(name);
+    mParents.push_back(mCurrent);
+    mCurrent = static_cast<U32>(mParents.size() - 1);
 }
 
 bool VcdScopes::Close() {
     if (mCurrent == kTop) return false;
-    mCurrent = mScopes[mCurrent].parent;
+    mCurrent = mParents[mCurrent];
     return true;
+}
+
+void VcdScopes::Trim() {
+    mNames.Trim();
+    mParents.shrink_to_fit();
 }
 
 std::string VcdScopes::ScopedName(U32 scope, std::string_view reference) const {
@@ -20,8 +26,8 @@ std::string VcdScopes::ScopedName(U32 scope, std::string_view reference) const {
     std::vector<std::string_view> path;
     size_t bytes = 0;
     bool cut = false;
-    for (U32 s = scope; s != kTop; s = mScopes[s].parent) {
-        const std::string& name = mScopes[s].name;
+    for (U32 s = scope; s != kTop; s = mParents[s]) {
+        const std::string_view name = mNames.At(s);
         if (bytes + name.size() + 1 > kMaxPathBytes) {
             cut = true;
             break;

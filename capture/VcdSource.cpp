@@ -104,6 +104,8 @@ struct SampleClock {
     }
 };
 
+// The lines that a selection keeps something of are tracked, each in a slot of its own;
+// a value change of any other line is looked up and passed over.
 class VcdSource : public CaptureSource {
   public:
     VcdSource(std::unique_ptr<InputFile> file, const ReadOptions& options,
@@ -115,33 +117,24 @@ class VcdSource : public CaptureSource {
         std::optional<U32> rate = options.rate;
         if (!rate && mHeader.named_rate) rate = mHeader.named_rate->rate;
         mClock = SampleClock::Make(mHeader.timescale, rate);
-        for (const auto& [code, index] : mHeader.code_index) {
-            if (code.size() == 1) {
-                mSingleCode[static_cast<unsigned char>(code[0])] = static_cast<int>(index);
-            }
-        }
-        const size_t lines = mHeader.line_names.size();
-        mLevel.assign(lines, BIT_LOW);
-        mCommitted.assign(lines, BIT_LOW);
-        mDirty.assign(lines, 0);
-        mWarned.assign(lines, 0);
-        mAssigned.assign(lines, 0);
-        Run(nullptr, nullptr);  // up to the first sample after 0
-        WarnAnalog();
-        Flush(nullptr);
-        for (U32 l = 0; l < lines; ++l) {
-            if (!mAssigned[l]) WarnUnknown(l);
-        }
     }
 
     U32 SampleRate() const override { return mClock.rate; }
+    std::shared_ptr<const host::LineNames> Names() const override { return mHeader.names; }
 
-    std::vector<host::LineInfo> Lines() const override {
-        std::vector<host::LineInfo> lines;
-        for (size_t l = 0; l < mHeader.line_names.size(); ++l) {
-            lines.push_back({mHeader.line_names[l], mCommitted[l]});
+    void Select(const host::LineSelection& selection) override {
+        Track(selection);
+        Run(nullptr, nullptr);  // up to the first sample after 0
+        WarnAnalog();
+        Flush(nullptr);
+        for (U32 slot = 0; slot < mSlotLines.size(); ++slot) {
+            if (!mAssigned[slot]) WarnUnknown(slot);
         }
-        return lines;
+    }
+
+    BitState InitialLevel(U32 line) const override {
+        const U32 slot = SlotOfLine(line);
+        return slot == kNoSlot ? BIT_LOW : static_cast<BitState>(mCommitted[slot]);
     }
 
     void ReadSamples(host::Capture& capture, const ReadControl& control) override {
@@ -154,22 +147,29 @@ class VcdSource : public CaptureSource {
         // sample after the last one.
         const bool final_time_is_end = mHeader.named_rate &&
                                        mHeader.named_rate->final_time_is_end &&
-                                       mDirtyLines.empty() && mSample > 0;
+                                       mDirtySlots.empty() && mSample > 0;
         Flush(&capture);
         capture.Finish(!mAnyTime ? 1 : final_time_is_end ? mSample : mSample + 1);
     }
 
   private:
+    static constexpr U32 kNoSlot = VcdCodeIndex::kNone;
+
+    // Gives a slot to every line that the selection keeps something of, chained from its
+    // code's first slot.
+    void Track(const host::LineSelection& selection);
+    U32 SlotOfLine(U32 line) const;
     // Reads changes until the end (true), until the control asks to stop (false), or,
     // without a capture, until the first time after sample 0 (levels at sample 0 are then
     // known). Reading asked to end ends as at the end of the file, where it stands.
     bool Run(host::Capture* capture, const ReadControl* control);
     U64 SampleOfTime(std::string_view word);
     void SkipToEnd(std::string_view keyword);
+    // The number of a declared code; an error for one that is not.
+    U32 DeclaredCode(std::string_view code) const;
     void Change(std::string_view code, char value);
-    const VcdHeader::Code* FindCode(std::string_view code) const;
     void Flush(host::Capture* capture);
-    void WarnUnknown(U32 line);
+    void WarnUnknown(U32 slot);
     // Passes over the text line of an analog value that begins with `label`.
     void SkipAnalogLine(std::string_view label);
     // Warns once of the analog channels met so far.
@@ -179,17 +179,17 @@ class VcdSource : public CaptureSource {
     WarningCallback mWarnings;
     VcdHeader mHeader;
     SampleClock mClock;
-    std::array<int, 256> mSingleCode = [] {
-        std::array<int, 256> a{};
-        a.fill(-1);
-        return a;
-    }();
-    std::vector<BitState> mLevel;      // at the current sample so far
-    std::vector<BitState> mCommitted;  // before the current sample
+    // Per code: its first tracked slot, or kNoSlot. Per slot: its line, the next slot of the
+    // same code, and the line's state.
+    std::vector<U32> mCodeSlots;
+    std::vector<U32> mSlotLines;
+    std::vector<U32> mNextSlots;
+    std::vector<U8> mLevel;      // at the current sample so far
+    std::vector<U8> mCommitted;  // before the current sample
     std::vector<U8> mDirty;
-    std::vector<U32> mDirtyLines;
     std::vector<U8> mWarned;
     std::vector<U8> mAssigned;
+    std::vector<U32> mDirtySlots;
     std::vector<std::string> mAnalogNames;  // in the order first met
     bool mAnalogWarned = false;
     U64 mSample = 0;
@@ -197,11 +197,47 @@ class VcdSource : public CaptureSource {
     bool mAnyTime = false;
 };
 
-void VcdSource::WarnUnknown(U32 line) {
-    if (mWarned[line]) return;
-    mWarned[line] = 1;
+void VcdSource::Track(const host::LineSelection& selection) {
+    const U32 lines = static_cast<U32>(mHeader.line_codes.size());
+    mCodeSlots.assign(mHeader.codes.Count(), kNoSlot);
+    const auto track = [this](U32 line) {
+        const U32 slot = static_cast<U32>(mSlotLines.size());
+        U32& first = mCodeSlots[mHeader.line_codes[line]];
+        mSlotLines.push_back(line);
+        mNextSlots.push_back(first);
+        first = slot;
+    };
+    if (selection.rest == host::LineKeeping::Nothing) {
+        for (U32 line : selection.transitions) {
+            if (line < lines && SlotOfLine(line) == kNoSlot) track(line);
+        }
+    } else {
+        for (U32 line = 0; line < lines; ++line) track(line);
+    }
+    const size_t slots = mSlotLines.size();
+    mLevel.assign(slots, BIT_LOW);
+    mCommitted.assign(slots, BIT_LOW);
+    mDirty.assign(slots, 0);
+    mWarned.assign(slots, 0);
+    mAssigned.assign(slots, 0);
+    // Only the tracked lines' codes are looked at from here on.
+    mHeader.line_codes = std::vector<U32>();
+}
+
+U32 VcdSource::SlotOfLine(U32 line) const {
+    // The slots are one per line in order, or few (the lines a selection names).
+    if (line < mSlotLines.size() && mSlotLines[line] == line) return line;
+    for (U32 slot = 0; slot < mSlotLines.size(); ++slot) {
+        if (mSlotLines[slot] == line) return slot;
+    }
+    return kNoSlot;
+}
+
+void VcdSource::WarnUnknown(U32 slot) {
+    if (mWarned[slot]) return;
+    mWarned[slot] = 1;
     if (mWarnings) {
-        mWarnings("wire " + mHeader.line_names[line] +
+        mWarnings("wire " + mHeader.names->Name(mSlotLines[slot]) +
                   " is x, z or unknown at some samples; read as low");
     }
 }
@@ -230,31 +266,32 @@ void VcdSource::WarnAnalog() {
         for (const std::string& name : names) text += (text.empty() ? "" : separator) + name;
         return text;
     };
+    std::vector<std::string> logic;
+    for (U32 line = 0; line < mHeader.names->Count(); ++line) {
+        logic.push_back(mHeader.names->Name(line));
+    }
     mWarnings("passed over the text lines of analog channel" +
               std::string(analog.size() > 1 ? "s " : " ") + joined(analog, ", ") +
               ", which are not VCD; the logic channels are read. sigrok-cli leaves them out "
               "when told the logic channels with -C " +
-              joined(mHeader.line_names, ","));
+              joined(logic, ","));
 }
 
-const VcdHeader::Code* VcdSource::FindCode(std::string_view code) const {
-    if (code.size() == 1) {
-        const int index = mSingleCode[static_cast<unsigned char>(code[0])];
-        return index < 0 ? nullptr : &mHeader.codes[index];
+U32 VcdSource::DeclaredCode(std::string_view code) const {
+    const U32 number = mHeader.codes.Find(code);
+    if (number == VcdCodeIndex::kNone) {
+        ThrowMalformed("value change" + At(mTokens.Line()) + " for undeclared identifier \"" +
+                       std::string(code) + "\"");
     }
-    const auto it = mHeader.code_index.find(std::string(code));
-    return it == mHeader.code_index.end() ? nullptr : &mHeader.codes[it->second];
+    return number;
 }
 
 void VcdSource::Change(std::string_view code, char value) {
     if (code.empty())
         ThrowMalformed("a value change" + At(mTokens.Line()) + " has no identifier code");
-    const VcdHeader::Code* target = FindCode(code);
-    if (target == nullptr) {
-        ThrowMalformed("value change" + At(mTokens.Line()) + " for undeclared identifier \"" +
-                       std::string(code) + "\"");
-    }
-    BitState level = BIT_LOW;
+    const U32 first = mCodeSlots[DeclaredCode(code)];
+    if (first == kNoSlot) return;  // a line that nothing keeps
+    U8 level = BIT_LOW;
     bool known = true;
     switch (value) {
         case '1':
@@ -269,25 +306,25 @@ void VcdSource::Change(std::string_view code, char value) {
         default:
             known = false;
     }
-    for (U32 line : target->lines) {
-        if (!known) WarnUnknown(line);
-        mAssigned[line] = 1;
-        mLevel[line] = level;
-        if (!mDirty[line]) {
-            mDirty[line] = 1;
-            mDirtyLines.push_back(line);
+    for (U32 slot = first; slot != kNoSlot; slot = mNextSlots[slot]) {
+        if (!known) WarnUnknown(slot);
+        mAssigned[slot] = 1;
+        mLevel[slot] = level;
+        if (!mDirty[slot]) {
+            mDirty[slot] = 1;
+            mDirtySlots.push_back(slot);
         }
     }
 }
 
 void VcdSource::Flush(host::Capture* capture) {
-    for (U32 line : mDirtyLines) {
-        if (capture != nullptr && mLevel[line] != mCommitted[line])
-            capture->AddTransition(line, mSample);
-        mCommitted[line] = mLevel[line];
-        mDirty[line] = 0;
+    for (U32 slot : mDirtySlots) {
+        if (capture != nullptr && mLevel[slot] != mCommitted[slot])
+            capture->AddTransition(mSlotLines[slot], mSample);
+        mCommitted[slot] = mLevel[slot];
+        mDirty[slot] = 0;
     }
-    mDirtyLines.clear();
+    mDirtySlots.clear();
 }
 
 U64 VcdSource::SampleOfTime(std::string_view word) {
@@ -338,8 +375,8 @@ bool VcdSource::Run(host::Capture* capture, const ReadControl* control) {
             const std::string_view code = mTokens.Next();
             if (code.empty() && mTokens.Ended()) return true;
             if (code.empty()) ThrowMalformed("the value" + At(line) + " has no identifier code");
-            const VcdHeader::Code* target = FindCode(code);
-            if (target != nullptr && (target->lines.empty() || is_real)) continue;
+            // Declared codes of vectors and reals drive no line.
+            if (is_real && mHeader.codes.Find(code) != VcdCodeIndex::kNone) continue;
             Change(code, last);
         } else if (first == '$') {
             if (word == "$dumpvars" || word == "$dumpall" || word == "$dumpon" ||
@@ -347,8 +384,9 @@ bool VcdSource::Run(host::Capture* capture, const ReadControl* control) {
                 continue;
             }
             SkipToEnd(word);
-        } else if (IsScalarValue(first) &&
-                   (!IsAnalogLabel(word) || FindCode(word.substr(1)) != nullptr)) {
+        } else if (IsScalarValue(first) && (!IsAnalogLabel(word) ||
+                                            mHeader.codes.Find(word.substr(1)) !=
+                                                VcdCodeIndex::kNone)) {
             Change(word.substr(1), first);
         } else if (IsAnalogLabel(word)) {
             SkipAnalogLine(word);

@@ -94,7 +94,8 @@ std::string WireName(const host::Capture& capture, U32 line) {
 
 class VcdOutput {
   public:
-    explicit VcdOutput(const std::string& path) : mOutput(path, false) {}
+    VcdOutput(const std::string& path, const std::function<bool()>& give_up)
+        : mOutput(path, false, give_up) {}
     void Put(std::string_view text) {
         mBuffer += text;
         if (mBuffer.size() >= kFlushBytes) Flush();
@@ -121,7 +122,8 @@ class VcdOutput {
 
 }  // namespace
 
-void WriteVcd(const std::string& path, const host::Capture& capture) {
+void WriteVcd(const std::string& path, const host::Capture& capture,
+              const VcdWriteOptions& options) {
     if (!capture.Finished()) ThrowMalformed("the capture is not finished");
     const U32 lines = capture.LineCount();
     if (lines == 0) ThrowMalformed("the capture has no lines");
@@ -129,7 +131,7 @@ void WriteVcd(const std::string& path, const host::Capture& capture) {
     const U64 count = capture.SampleCount();
     const U64 last_time = base.TimeOf(count == 0 ? 0 : count - 1);
 
-    VcdOutput out(path);
+    VcdOutput out(path, options.give_up);
     out.Put("$version quobe-spi $end\n");
     out.Put("$comment sample rate " + std::to_string(capture.SampleRate()) + " Hz $end\n");
     out.Put("$timescale " + base.UnitText() + " $end\n");

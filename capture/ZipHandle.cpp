@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <new>
+
 #include "capture/CaptureError.h"
 #include "capture/ZipFileSource.h"
 
@@ -19,6 +21,8 @@ bool IsIoError(int code) {
 
 // `what` failed with libzip's error; read and seek failures are Io, the rest bad content.
 [[noreturn]] void ThrowZipError(const std::string& what, zip_error_t* error) {
+    // Memory that libzip could not get ran out, as for any allocation: not bad content.
+    if (zip_error_code_zip(error) == ZIP_ER_MEMORY) throw std::bad_alloc();
     const std::string message = what + ": " + zip_error_strerror(error);
     throw CaptureError(IsIoError(zip_error_code_zip(error)) ? ErrorKind::Io : ErrorKind::Malformed,
                        message);
@@ -84,6 +88,10 @@ ZipHandle::ZipHandle(int fd) {
         return;
     }
     const int code = zip_error_code_zip(&error);
+    if (code == ZIP_ER_MEMORY) {
+        zip_error_fini(&error);
+        throw std::bad_alloc();
+    }
     std::string message = "cannot open the zip archive: ";
     message += zip_error_strerror(&error);
     zip_error_fini(&error);

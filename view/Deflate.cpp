@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace view {
@@ -16,7 +17,14 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 std::string Deflate(std::string_view bytes, int level) {
     z_stream z{};
-    if (deflateInit(&z, level) != Z_OK) throw std::runtime_error("cannot start compression");
+    const int started = deflateInit(&z, level);
+    // zlib's own memory that it could not get is memory that ran out, as for any allocation.
+    if (started == Z_MEM_ERROR) throw std::bad_alloc();
+    if (started != Z_OK) throw std::runtime_error("cannot start compression");
+    struct Ender {
+        z_stream& z;
+        ~Ender() { deflateEnd(&z); }
+    } ender{z};
     std::string out;
     std::size_t consumed = 0;
     int status = Z_OK;
@@ -34,12 +42,11 @@ std::string Deflate(std::string_view bytes, int level) {
         z.avail_out = static_cast<uInt>(kChunk);
         status = deflate(&z, consumed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
         out.resize(out.size() - z.avail_out);
+        if (status == Z_MEM_ERROR) throw std::bad_alloc();
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-            deflateEnd(&z);
             throw std::runtime_error("compression failed");
         }
     }
-    deflateEnd(&z);
     return out;
 }
 

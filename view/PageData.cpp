@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -42,18 +44,16 @@ class Segments {
     }
     // Ends the part being built and starts compressing it.
     void Seal(int level) {
-        mParts.push_back(std::async(std::launch::async, [bytes = std::move(mPart.Bytes()), level] {
-            return Base64(Deflate(bytes, level));
-        }));
+        auto bytes = std::make_shared<const std::string>(std::move(mPart.Bytes()));
         mPart = ByteStream();
+        Compress([bytes, level] { return Base64(Deflate(*bytes, level)); });
     }
     // A part of its own for a text that outlives this object.
     std::string SealText(std::string_view text, U64 count, int level) {
         const std::string json = "{\"p\":" + std::to_string(mParts.size()) +
                                  ",\"o\":0,\"n\":" + std::to_string(text.size()) +
                                  ",\"c\":" + std::to_string(count) + "}";
-        mParts.push_back(
-            std::async(std::launch::async, [text, level] { return Base64(Deflate(text, level)); }));
+        Compress([text, level] { return Base64(Deflate(text, level)); });
         return json;
     }
     // The parts in base64, separated by commas.
@@ -68,6 +68,17 @@ class Segments {
     }
 
   private:
+    // Runs `work` on a thread of its own, or, when no thread can be started, here when its
+    // part is asked for.
+    template <typename Work>
+    void Compress(Work work) {
+        try {
+            mParts.push_back(std::async(std::launch::async, work));
+        } catch (const std::system_error&) {
+            mParts.push_back(std::async(std::launch::deferred, std::move(work)));
+        }
+    }
+
     ByteStream mPart;
     U64 mStart = 0;
     U64 mCount = 0;

@@ -1,8 +1,10 @@
 #include "view/ViewPage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,21 +108,39 @@ void WritePageFile(const std::string& page, const std::string& target) {
     AnalyzerHelpers::EndFile(file);
 }
 
-std::string ReadExportText(AnalyzerResults& results, DisplayBase base) {
+std::string ReadExportText(AnalyzerResults& results, DisplayBase base, const std::string& target) {
+    host::DiagnosticsScope* outer = host::DiagnosticsScope::Current();
+    const auto fail = [&](const std::string& reason) {
+        if (outer != nullptr)
+            outer->AddFileError(target + ": cannot make the transcript: " + reason);
+        return std::string();
+    };
     const std::string directory = std::filesystem::temp_directory_path().string();
     std::unique_ptr<host::TemporaryFile> temporary;
     try {
         temporary = std::make_unique<host::TemporaryFile>(directory, false);
     } catch (const host::OutputError& e) {
-        if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
-            scope->AddFileError("the transcript's temporary file: " + std::string(e.what()));
-        }
-        return {};
+        return fail(e.what());
     }
-    results.WriteExportFile(temporary->Path().c_str(), base, kExportOption);
+    {
+        // The export's own errors name the temporary file; they are told as the page's.
+        host::DiagnosticsScope scope(outer == nullptr || outer->EchoWarnings());
+        results.WriteExportFile(temporary->Path().c_str(), base, kExportOption);
+        if (outer != nullptr) {
+            for (const std::string& warning : scope.Warnings()) outer->AddWarning(warning);
+        }
+        const std::string prefix = temporary->Path() + ": ";
+        if (!scope.FileErrors().empty()) {
+            const std::string& error = scope.FileErrors().front();
+            return fail(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
+        }
+        if (scope.FileErrorUntold()) return fail("out of memory");
+    }
     std::ifstream in(temporary->Path(), std::ios::binary);
+    if (!in) return fail(std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) return fail("cannot read it back");
     return text.str();
 }
 

@@ -48,7 +48,8 @@ void WritePageFile(const std::string& page, const std::string& target);
 
 // The plug-in's export (option 0) written to a temporary file and read back; empty when
 // the export wrote nothing. Failures are recorded in the calling thread's
-// host::DiagnosticsScope.
-std::string ReadExportText(AnalyzerResults& results, DisplayBase base);
+// host::DiagnosticsScope as failures of the page `target` ("page.html: cannot make the
+// transcript: ..."): the temporary file is the page's own business, not the user's.
+std::string ReadExportText(AnalyzerResults& results, DisplayBase base, const std::string& target);
 
 }  // namespace view

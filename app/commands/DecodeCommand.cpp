@@ -11,7 +11,7 @@
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
-#include "app/output/CaptureAsOutput.h"
+#include "app/output/OutputRefusals.h"
 #include "app/terminal/Progress.h"
 #include "host/model/Capture.h"
 
@@ -56,7 +56,7 @@ class DecodeCommand : public Command {
         if (mJson) mRequest.output.form = OutputForm::Json;
         if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
-        RefuseCaptureAsOutput("decode", mRequest.capture_path, mRequest.output.target);
+        RefuseOutput("decode", mRequest.output.target, FilesRead(mRequest, context));
         RefuseSessionOverOutput("decode", mRequest.capture.acquire.save, mRequest.output.target);
         return RunDecode(mRequest, context);
     }

@@ -13,7 +13,7 @@
 #include "capture/CaptureInfo.h"
 #include "capture/CaptureReader.h"
 #include "host/model/Capture.h"
-#include "host/model/EdgeStore.h"
+#include "host/model/LineSelection.h"
 #include "view/JsonText.h"
 
 namespace app {
@@ -24,21 +24,25 @@ const char* LevelName(BitState level) {
     return level == BIT_HIGH ? "high" : "low";
 }
 
-std::string InfoJson(const std::string& file, const capture::CaptureSummary& summary) {
-    const std::string seconds = capture::SecondsText(summary.sample_count, summary.sample_rate);
-    std::string json = "{\"file\":" + view::JsonString(file);
-    json += ",\"rate\":" + std::to_string(summary.sample_rate);
-    json += ",\"samples\":" + std::to_string(summary.sample_count);
-    json += ",\"duration\":" + (seconds.empty() ? std::string("null") : seconds);
-    json += ",\"lines\":[";
-    for (const capture::LineSummary& line : summary.lines) {
-        if (json.back() != '[') json += ',';
-        json += "{\"index\":" + std::to_string(line.index);
-        json += ",\"name\":" + view::JsonString(line.name);
-        json += ",\"initial\":\"" + std::string(LevelName(line.initial_level)) + "\"";
-        json += ",\"edges\":" + std::to_string(line.edges) + "}";
+// The same as one JSON object, written in pieces.
+void WriteInfoJson(const std::string& file, const host::Capture& capture,
+                   const capture::TextSink& out) {
+    const std::string seconds = capture::SecondsText(capture.SampleCount(), capture.SampleRate());
+    capture::TextBatch json(out);
+    json.Add("{\"file\":" + view::JsonString(file));
+    json.Add(",\"rate\":" + std::to_string(capture.SampleRate()));
+    json.Add(",\"samples\":" + std::to_string(capture.SampleCount()));
+    json.Add(",\"duration\":" + (seconds.empty() ? std::string("null") : seconds));
+    json.Add(",\"lines\":[");
+    for (U32 line = 0; line < capture.LineCount(); ++line) {
+        if (line > 0) json.Add(",");
+        json.Add("{\"index\":" + std::to_string(line));
+        json.Add(",\"name\":" + view::JsonString(capture.LineName(line)));
+        json.Add(",\"initial\":\"" + std::string(LevelName(capture.InitialLevel(line))) + "\"");
+        json.Add(",\"edges\":" + std::to_string(capture.TransitionCount(line)) + "}");
     }
-    return json + "]}\n";
+    json.Add("]}\n");
+    json.Flush();
 }
 
 class InfoCommand : public Command {
@@ -54,27 +58,28 @@ class InfoCommand : public Command {
     }
 
     int Run(const AppContext& context) override {
-        CaptureInput input(mPath, mFlags, !context.quiet);
         // Only counts are shown: no line keeps its transitions, so memory does not grow
         // with the capture.
-        host::Capture& capture = *input.Capture();
-        for (U32 line = 0; line < capture.LineCount(); ++line) {
-            capture.SetKeeping(line, host::EdgeStore::Keeping::CountOnly);
-        }
+        CaptureInput input(mPath, mFlags, !context.quiet,
+                           [](const host::LineNames&, const std::string&) {
+                               return host::LineSelection{host::LineKeeping::Count, {}};
+                           });
         ProgressLine progress;
         input.WaitUntilRead(progress);
-        capture::CaptureSummary summary = capture::SummarizeCapture(*input.Capture());
+        const host::Capture& capture = *input.Capture();
         const std::string file = input.ShownName();
+        const capture::TextSink out = [](std::string_view text) {
+            WriteStandardOutput(text, "the capture's summary");
+        };
         if (mJson) {
-            WriteStandardOutput(InfoJson(file, summary), "the capture's summary");
+            WriteInfoJson(file, capture, out);
             return kExitOk;
         }
         // Names come from the capture and may hold anything; they are shown escaped, and
         // the columns are laid out for the escaped form.
-        for (capture::LineSummary& line : summary.lines) line.name = TerminalText(line.name);
-        WriteStandardOutput(
-            "file         " + TerminalText(file) + "\n" + capture::FormatCaptureInfo(summary),
-            "the capture's summary");
+        out("file         " + TerminalText(file) + "\n");
+        capture::WriteCaptureInfo(
+            capture, [](std::string name) { return TerminalText(name); }, out);
         return kExitOk;
     }
 

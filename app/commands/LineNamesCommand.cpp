@@ -10,6 +10,7 @@
 #include "app/decode/CaptureInput.h"
 #include "app/terminal/Console.h"
 #include "host/model/Capture.h"
+#include "host/model/LineSelection.h"
 
 namespace app {
 
@@ -31,11 +32,16 @@ class LineNamesCommand : public Command {
     }
 
     int Run(const AppContext& /*context*/) override {
-        const CaptureInput input(mPath, CaptureFlags{});
+        // Only the names are wanted: no line keeps anything of the samples.
+        const CaptureInput input(mPath, CaptureFlags{}, true,
+                                 [](const host::LineNames&, const std::string&) {
+                                     return host::LineSelection{host::LineKeeping::Nothing, {}};
+                                 });
         const host::Capture& capture = *input.Capture();
         std::string names;
         for (U32 line = 0; line < capture.LineCount(); ++line) {
-            if (Printable(capture.LineName(line))) names += capture.LineName(line) + "\n";
+            const std::string name = capture.LineName(line);
+            if (Printable(name)) names += name + "\n";
         }
         WriteStandardOutput(names, "the line names");
         return kExitOk;

@@ -16,6 +16,7 @@
 #include "app/cli/AppError.h"
 #include "app/cli/OptionChecks.h"
 #include "app/commands/Commands.h"
+#include "app/output/OutputRefusals.h"
 #include "capture/AtomicOutput.h"
 #include "capture/CaptureError.h"
 #include "manual/BashCompletion.h"
@@ -73,6 +74,9 @@ class ManualCommand : public Command {
     }
 
     int Run(const AppContext& /*context*/) override {
+        std::vector<ReadFile> reads;
+        if (!mTemplate.empty()) reads.push_back({mTemplate, "the page's template"});
+        RefuseOutput("__manual", mOutput, reads);
         const manual::CommandDoc program = manual::DescribeCommand(mProgram);
         std::string text;
         if (mForm == ManualForm::Man) {

@@ -140,7 +140,8 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
             std::string transcript;
             if (state.has_transcript) {
                 host::DiagnosticsScope scope(!context.quiet);
-                transcript = view::ReadExportText(decoded.Results(), request.output.base);
+                transcript = view::ReadExportText(decoded.Results(), request.output.base,
+                                                  decoded.Input().ShownName());
             }
             std::lock_guard<std::mutex> lock(state.mutex);
             state.warnings = std::move(warnings);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/decode/SettingsDriver.h"
 #include "app/decode/SimulatedCapture.h"
 #include "app/decode/SpiOptions.h"
+#include "app/output/OutputRefusals.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
 #include "capture/CaptureError.h"
@@ -132,7 +134,11 @@ class SimulateCommand : public Command {
     }
 
     int Run(const AppContext& context) override {
-        const PluginLibrary plugin(LocatePlugin(context.plugin_path));
+        const std::string plugin_path = LocatePlugin(context.plugin_path);
+        std::vector<ReadFile> reads = SettingsFileRead(mRequest.spi.settings.value_or(""));
+        reads.push_back({plugin_path, "the analyzer plug-in"});
+        RefuseOutput("simulate", mRequest.output, reads);
+        const PluginLibrary plugin(plugin_path);
         const AnalyzerHandle analyzer = plugin.CreateAnalyzer();
         CheckRequest(mRequest, *analyzer);
         host::Session session(*analyzer);
@@ -143,15 +149,28 @@ class SimulateCommand : public Command {
                       "a simulation holds at most " + std::to_string(kMaxSimulatedLines) + " lines",
                       {}});
         session.SetSimulationSampleRate(mRequest.rate);
-        const std::shared_ptr<host::Capture> capture = Simulate(*analyzer, mRequest, driver);
+        std::shared_ptr<host::Capture> capture;
+        try {
+            capture = Simulate(*analyzer, mRequest, driver);
+        } catch (const std::bad_alloc&) {
+            ThrowFailure("simulate: out of memory for " + std::to_string(mRequest.samples) +
+                         " samples (the simulation is held whole before it is written)");
+        }
+        // The first signal gives up a wait for a FIFO's reader; nothing is written then.
+        const auto give_up = [] { return SignalReceived(); };
         try {
             if (WrittenFormat(mRequest) == capture::Format::Vcd) {
-                capture::WriteVcd(mRequest.output, *capture);
+                capture::WriteVcd(mRequest.output, *capture, {give_up});
             } else {
-                capture::WriteSigrok(mRequest.output, *capture);
+                capture::SigrokWriteOptions options;
+                options.give_up = give_up;
+                capture::WriteSigrok(mRequest.output, *capture, options);
             }
         } catch (const capture::CaptureError& e) {
+            if (e.Kind() == capture::ErrorKind::Interrupted) throw Interrupted();
             throw AppError(CaptureExitStatus(e.Kind()), mRequest.output + ": " + e.what());
+        } catch (const std::bad_alloc&) {
+            ThrowFailure(mRequest.output + ": out of memory while writing the simulation");
         }
         return kExitOk;
     }

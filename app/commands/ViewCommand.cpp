@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 
 #include "app/acquire/SaveTarget.h"
@@ -13,12 +14,13 @@
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
-#include "app/output/CaptureAsOutput.h"
+#include "app/output/OutputRefusals.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
 #include "host/model/Capture.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/HostDiagnostics.h"
+#include "host/sdk/OpenExports.h"
 #include "view/ViewPage.h"
 
 namespace app {
@@ -28,8 +30,34 @@ namespace {
 // The most frames a page holds: past it, the page would take gigabytes to build and open.
 constexpr U64 kViewMostFrames = 4'000'000;
 
-void ThrowOnFileErrors(const host::DiagnosticsScope& scope) {
+void ThrowOnFileErrors(const host::DiagnosticsScope& scope, const std::string& target) {
+    if (scope.ExportCancelled()) throw Interrupted();
     if (!scope.FileErrors().empty()) ThrowFailure(scope.FileErrors().front());
+    if (scope.FileErrorUntold()) ThrowFailure(target + ": out of memory");
+}
+
+// Makes the page of the decoded capture and writes it to the target.
+void WritePage(DecodedCapture& decoded, const DecodeRequest& request, const AppContext& context) {
+    const std::string& target = request.output.target;
+    view::ViewInput page;
+    page.capture = &decoded.Capture();
+    page.results = &decoded.Results();
+    page.settings = decoded.Session().Settings();
+    page.base = request.output.base;
+    // The file's own name, without its folders ("standard input" has none).
+    page.title = std::filesystem::path(decoded.Input().ShownName()).filename().string();
+    if (decoded.Driver().LineInUse("MOSI") && decoded.Driver().LineInUse("MISO")) {
+        host::DiagnosticsScope scope(!context.quiet);
+        page.transcript = view::ReadExportText(*page.results, request.output.base, target);
+        ThrowOnFileErrors(scope, target);
+    }
+    const std::string html = view::BuildViewPage(page);
+    ThrowIfInterrupted();
+    host::DiagnosticsScope scope(!context.quiet);
+    // The first signal gives up a wait for a FIFO's reader; nothing is written then.
+    scope.SetGiveUpWaiting([] { return SignalReceived(); });
+    view::WritePageFile(html, target);
+    ThrowOnFileErrors(scope, target);
 }
 
 int RunView(const DecodeRequest& request, const AppContext& context) {
@@ -45,23 +73,12 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
                    " frames are more than a page holds (" + std::to_string(kViewMostFrames) +
                    "): look at them with quobe-spi serve, or give a window with --from and --to");
     }
-    view::ViewInput page;
-    page.capture = &decoded.Capture();
-    page.results = &decoded.Results();
-    page.settings = decoded.Session().Settings();
-    page.base = request.output.base;
-    // The file's own name, without its folders ("standard input" has none).
-    page.title = std::filesystem::path(decoded.Input().ShownName()).filename().string();
-    if (decoded.Driver().LineInUse("MOSI") && decoded.Driver().LineInUse("MISO")) {
-        host::DiagnosticsScope scope(!context.quiet);
-        page.transcript = view::ReadExportText(*page.results, request.output.base);
-        ThrowOnFileErrors(scope);
+    try {
+        WritePage(decoded, request, context);
+    } catch (const std::bad_alloc&) {
+        host::AbandonExportFiles();
+        ThrowFailure(request.output.target + ": out of memory while making the page");
     }
-    const std::string html = view::BuildViewPage(page);
-    ThrowIfInterrupted();
-    host::DiagnosticsScope scope(!context.quiet);
-    view::WritePageFile(html, request.output.target);
-    ThrowOnFileErrors(scope);
     if (figures) {
         figures->Finish();
         figures->PrintWarnings();
@@ -91,7 +108,7 @@ class ViewCommand : public Command {
             ThrowUsage("view: give the clock line with --clock CH (or --settings)");
         }
         if (mRequest.output.target.empty()) ThrowUsage("view: -o needs a file name");
-        RefuseCaptureAsOutput("view", mRequest.capture_path, mRequest.output.target);
+        RefuseOutput("view", mRequest.output.target, FilesRead(mRequest, context));
         RefuseSessionOverOutput("view", mRequest.capture.acquire.save, mRequest.output.target);
         return RunView(mRequest, context);
     }

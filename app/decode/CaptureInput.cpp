@@ -55,9 +55,17 @@ void AddCaptureFlags(CLI::App& command, CaptureFlags& flags) {
         ->group(group);
 }
 
-CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings)
+CaptureInput::CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings,
+                           LineSelector select)
     : mPath(path), mWindow(flags.window) {
     capture::ReadOptions options;
+    if (select) {
+        // Asked while this input is made, once Path() names the capture (an acquisition's
+        // name is known only when it is opened).
+        options.select = [this, select = std::move(select)](const host::LineNames& names) {
+            return select(names, mPath);
+        };
+    }
     options.rate = flags.rate;
     options.unitsize = flags.unitsize;
     options.format = flags.format;
@@ -148,7 +156,8 @@ void CaptureInput::Stop() {
 
 void CaptureInput::Acquire(const CaptureFlags& flags, capture::ReadOptions options) {
     if (!flags.acquire.Given()) {
-        ThrowUsage("give a capture file (CAPTURE), or --driver NAME to acquire from a logic analyzer");
+        ThrowUsage(
+            "give a capture file (CAPTURE), or --driver NAME to acquire from a logic analyzer");
     }
     if (!mPath.empty()) {
         ThrowUsage(ShownName() + ": give a capture file or --driver, not both");

@@ -3,6 +3,7 @@
 // file's name in front.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "app/cli/CaptureName.h"
 #include "app/decode/CaptureWindow.h"
 #include "capture/CaptureReader.h"
+#include "host/model/LineNames.h"
+#include "host/model/LineSelection.h"
 #include "host/types/AnalyzerTypes.h"
 
 namespace CLI {
@@ -45,8 +48,13 @@ class CaptureInput {
     // (status 1) or is malformed (status 2), Interrupted for Ctrl-C meanwhile. Warnings go
     // to standard error unless `show_warnings` is false. A live capture (a pipe, a followed
     // file) makes the run live: the first Ctrl-C or SIGTERM then ends the capture where it
-    // stands.
-    CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings = true);
+    // stands. `select` says what the capture keeps of each line, once the names are read
+    // (capture::ReadOptions::select; none: every line's transitions), given the names and
+    // the capture's Path(); what it throws comes out of here.
+    using LineSelector =
+        std::function<host::LineSelection(const host::LineNames&, const std::string& path)>;
+    CaptureInput(const std::string& path, const CaptureFlags& flags, bool show_warnings = true,
+                 LineSelector select = {});
     ~CaptureInput();
     CaptureInput(const CaptureInput&) = delete;
     CaptureInput& operator=(const CaptureInput&) = delete;

@@ -7,6 +7,7 @@
 
 #include "app/acquire/AcquireFlags.h"
 #include "app/cli/OptionChecks.h"
+#include "app/decode/PluginLoader.h"
 #include "host/types/DisplayBaseNames.h"
 
 namespace app {
@@ -70,6 +71,16 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
     return command.add_option("--base", request.output.base, base_help)
         ->transform(ChoiceOption(OfferedBasesByName(), "the number base"))
         ->type_name(OfferedBaseNames());
+}
+
+std::vector<ReadFile> FilesRead(const DecodeRequest& request, const AppContext& context) {
+    std::vector<ReadFile> reads{{request.capture_path, "the capture being read"}};
+    if (request.spi.settings) {
+        for (ReadFile& settings : SettingsFileRead(*request.spi.settings))
+            reads.push_back(std::move(settings));
+    }
+    reads.push_back({LocatePlugin(context.plugin_path), "the analyzer plug-in"});
+    return reads;
 }
 
 }  // namespace app

@@ -1,7 +1,11 @@
 // The arguments of the commands that decode a capture, added to their parsers.
 #pragma once
 
+#include <vector>
+
+#include "app/decode/AppContext.h"
 #include "app/decode/DecodeRequest.h"
+#include "app/output/OutputRefusals.h"
 
 namespace CLI {
 class App;
@@ -17,5 +21,9 @@ void AddCaptureAndLineArguments(CLI::App& command, DecodeRequest& request);
 void AddJobsFlag(CLI::App& command, DecodeRequest& request);
 // Those, and --base (returned, for grouping).
 CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const char* base_help);
+
+// The files that a decode of `request` reads, which its output must not replace: the
+// capture, the settings file, the analyzer plug-in.
+std::vector<ReadFile> FilesRead(const DecodeRequest& request, const AppContext& context);
 
 }  // namespace app

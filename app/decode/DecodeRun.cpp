@@ -1,14 +1,18 @@
 #include "app/decode/DecodeRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "app/cli/AppError.h"
 #include "app/decode/CaptureInput.h"
+#include "app/decode/SettingsDriver.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
 #include "host/model/Capture.h"
@@ -16,6 +20,7 @@
 #include "host/run/Session.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/AnalyzerSettings.h"
+#include "host/sdk/WorkerExit.h"
 
 namespace app {
 
@@ -58,18 +63,13 @@ void ConcludeDecode(host::Session& session, CaptureInput& input, bool reached_en
 }
 
 // The lines that the settings name are read once, forward, by the worker's cursors: they
-// keep only what lies ahead of them. The other lines are only counted.
+// keep only what lies ahead of them. Any other line that keeps transitions is only counted.
 void KeepOnlyAheadOfTheCursors(host::Capture& capture, const AnalyzerSettings& settings) {
-    std::vector<bool> read(capture.LineCount(), false);
-    for (const AnalyzerSettings::RegisteredChannel& registered : settings.GetChannels()) {
-        const Channel& channel = *registered.channel;
-        if (channel.mDeviceId == CAPTURE_DEVICE_ID && channel.mChannelIndex < read.size()) {
-            read[channel.mChannelIndex] = true;
-        }
-    }
+    const std::vector<U32> read = LinesRead(settings);
     using Keeping = host::EdgeStore::Keeping;
-    for (U32 line = 0; line < capture.LineCount(); ++line) {
-        capture.SetKeeping(line, read[line] ? Keeping::AheadOfMarks : Keeping::CountOnly);
+    for (U32 line : capture.LinesWithTransitions()) {
+        const bool reads = std::find(read.begin(), read.end(), line) != read.end();
+        capture.SetKeeping(line, reads ? Keeping::AheadOfMarks : Keeping::CountOnly);
     }
     capture.SetWindow(kEdgeWindowBytes);
 }
@@ -95,6 +95,18 @@ bool PollWhile(host::Session& session, CaptureInput& input, ProgressLine& progre
 
 // Starts the worker of a streamed decode: the capture kept only ahead of the cursors, the
 // results streamed, whole or in segments.
+// Starts the worker with `start`; a worker thread that cannot be started is an error that
+// names the capture.
+template <typename Start>
+void StartWorker(CaptureInput& input, Start start) {
+    try {
+        start();
+    } catch (const host::WorkerFailure& e) {
+        input.Stop();
+        ThrowFailure(input.Path() + ": " + e.what());
+    }
+}
+
 void StartStreamed(host::Session& session, CaptureInput& input, const DecodeHooks& hooks,
                    const std::optional<host::SegmentWork>& segments) {
     if (session.Settings() != nullptr)
@@ -104,11 +116,13 @@ void StartStreamed(host::Session& session, CaptureInput& input, const DecodeHook
     mode.keep_markers = false;
     mode.observer = hooks.observer;
     session.SetResultsMode(mode);
-    if (segments) {
-        session.StartInSegments(*segments);
-    } else {
-        session.Start();
-    }
+    StartWorker(input, [&] {
+        if (segments) {
+            session.StartInSegments(*segments);
+        } else {
+            session.Start();
+        }
+    });
 }
 
 // The thread that writes the results while they grow, the streamed results' one reader.
@@ -138,7 +152,7 @@ class ResultsWriterThread {
   private:
     std::atomic<bool> mDone{false};
     std::exception_ptr mError;
-    std::thread mThread;
+    std::thread mThread;  // last: started when all else is ready
 };
 
 }  // namespace
@@ -150,7 +164,7 @@ void DecodeToEnd(host::Session& session, CaptureInput& input, ProgressLine& prog
     mode.observer = hooks.observer;
     mode.keep_markers = hooks.keep_markers;
     session.SetResultsMode(mode);
-    session.Start();
+    StartWorker(input, [&session] { session.Start(); });
     PollWhile(session, input, progress, hooks, [&session] { return session.Running(); });
     const bool reached_end = session.Wait();
     progress.Clear();
@@ -173,9 +187,19 @@ void DecodeWhileWriting(host::Session& session, CaptureInput& input, ProgressLin
     {
         // The worker's end ends the writer's wait for frames; after an interrupt the writer
         // sees it and discards its output.
-        ResultsWriterThread writer(*results, write);
-        PollWhile(session, input, progress, hooks, [&writer] { return !writer.Done(); });
-        write_error = writer.Join();
+        std::optional<ResultsWriterThread> writer;
+        try {
+            writer.emplace(*results, write);
+        } catch (const std::system_error& e) {
+            session.RequestStop();
+            input.Stop();
+            session.Wait();
+            capture.OpenWindow();
+            ThrowFailure(input.Path() +
+                         ": cannot start the thread that writes the output: " + e.code().message());
+        }
+        PollWhile(session, input, progress, hooks, [&writer] { return !writer->Done(); });
+        write_error = writer->Join();
     }
     // A writer that gave up (its file failed) leaves a worker with no one to read for.
     const bool writer_gave_up = session.Running();

@@ -33,18 +33,14 @@ std::string LineCountText(U32 count) {
 DecodedCapture::DecodedCapture(const DecodeRequest& request, const AppContext& context)
     : mPlugin(LocatePlugin(context.plugin_path)),
       mAnalyzer(mPlugin.CreateAnalyzer()),
-      mInput(request.capture_path, request.capture, !context.quiet),
       mSession(*mAnalyzer),
       mDriver(mSession.Settings()),
+      mInput(request.capture_path, request.capture, !context.quiet,
+             [this, &request](const host::LineNames& names, const std::string& path) {
+                 return Configure(request, names, path);
+             }),
       mJobs(request.jobs),
       mEnableAtStart(request.enable_at_start) {
-    const host::Capture& capture = Capture();
-    const LineLookup lookup = [&](const std::string& flag, const std::string& value) {
-        return std::optional<U32>(FindCaptureLine(capture, mInput.Path(), flag, value));
-    };
-    ConfigureAnalyzer(mDriver, request.spi, lookup,
-                      LineRange{capture.LineCount(), LineCountText(capture.LineCount()),
-                                [&capture](U32 line) { return capture.LineName(line); }});
     mSession.SetEchoWarnings(!context.quiet);
     mSession.SetCapture(mInput.Capture());
     const report::BusSetup bus = Bus();
@@ -57,6 +53,24 @@ report::BusSetup DecodedCapture::Bus() const {
     report::BusSetup bus = mDriver.Bus();
     bus.enable_at_start = mEnableAtStart;
     return bus;
+}
+
+host::LineSelection DecodedCapture::Configure(const DecodeRequest& request,
+                                              const host::LineNames& names,
+                                              const std::string& path) {
+    const LineLookup lookup = [&](const std::string& flag, const std::string& value) {
+        return std::optional<U32>(FindCaptureLine(names, path, flag, value));
+    };
+    ConfigureAnalyzer(mDriver, request.spi, lookup,
+                      LineRange{names.Count(), LineCountText(names.Count()),
+                                [&names](U32 line) { return names.Name(line); }});
+    // Only the lines that the analyzer reads are kept while the capture is read.
+    host::LineSelection selection;
+    selection.rest = host::LineKeeping::Nothing;
+    if (const AnalyzerSettings* settings = mSession.Settings()) {
+        selection.transitions = LinesRead(*settings);
+    }
+    return selection;
 }
 
 void DecodedCapture::Decode(ProgressLine& progress, const DecodeHooks& hooks) {

@@ -49,15 +49,21 @@ class DecodedCapture {
     AnalyzerResults& Results();
 
   private:
+    // Sets the analyzer's settings from the request, with the lines found among `names` of
+    // the capture at `path`, and answers which lines the capture keeps: those the analyzer
+    // reads.
+    host::LineSelection Configure(const DecodeRequest& request, const host::LineNames& names,
+                                  const std::string& path);
     std::optional<host::SegmentWork> Segments(const DecodeHooks& hooks) const;
 
-    // Declared in the order of need: each goes before what it needs (the session before
-    // the analyzer and the capture, the analyzer before its library).
+    // Declared in the order of need: the library before the analyzer it made, the
+    // analyzer before its session and the driver of its settings, which the capture's
+    // reading asks which lines to keep; the capture last, so that its reading ends first.
     PluginLibrary mPlugin;
     AnalyzerHandle mAnalyzer;
-    CaptureInput mInput;
     host::Session mSession;
     SettingsDriver mDriver;
+    CaptureInput mInput;
     std::optional<unsigned> mJobs;
     bool mEnableAtStart;
 };

@@ -94,6 +94,18 @@ AnalyzerSettings& Present(AnalyzerSettings* settings) {
 
 }  // namespace
 
+std::vector<U32> LinesRead(const AnalyzerSettings& settings) {
+    std::vector<U32> lines;
+    for (const AnalyzerSettings::RegisteredChannel& registered : settings.GetChannels()) {
+        const Channel& channel = *registered.channel;
+        if (channel.mDeviceId != CAPTURE_DEVICE_ID) continue;
+        if (std::find(lines.begin(), lines.end(), channel.mChannelIndex) == lines.end()) {
+            lines.push_back(channel.mChannelIndex);
+        }
+    }
+    return lines;
+}
+
 SettingsDriver::SettingsDriver(AnalyzerSettings* settings) : mSettings(Present(settings)) {
     std::size_t lists = 0;
     for (AnalyzerSettingInterface* control : mSettings.GetInterfaces()) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/types/AnalyzerTypes.h"
 #include "report/BusSetup.h"
@@ -45,6 +46,10 @@ struct LineRange {
     std::string description;
     std::function<std::string(U32)> name;
 };
+
+// The capture lines that the settings' channels name, each once in the order registered:
+// what a decode with them reads.
+std::vector<U32> LinesRead(const AnalyzerSettings& settings);
 
 class SettingsDriver {
   public:

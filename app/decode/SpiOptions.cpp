@@ -1,14 +1,19 @@
 #include "app/decode/SpiOptions.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/cli/AppError.h"
 #include "app/cli/OptionChecks.h"
+#include "app/terminal/Interrupt.h"
 #include "host/types/WordWidth.h"
 
 namespace app {
@@ -17,6 +22,48 @@ namespace {
 
 // A settings string is some forty characters; this is plenty.
 constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
+// How often a wait for a FIFO's writer looks at the user's Ctrl-C.
+constexpr int kPollMilliseconds = 50;
+
+[[noreturn]] void ThrowFileError(const std::string& path, int error) {
+    ThrowFailure(path + ": " + std::strerror(error));
+}
+
+// Up to `limit` bytes from the start of the file at `path`. A FIFO is opened without
+// waiting for its writer and waited for in polls, so that the first Ctrl-C or SIGTERM ends
+// the wait (Interrupted) where an open(2) or read(2) would block through it.
+std::string ReadFileStart(const std::string& path, std::size_t limit) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) ThrowFileError(path, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) ThrowFileError(path, errno);
+    if (S_ISDIR(st.st_mode)) ThrowFailure(path + ": is a directory");
+    const bool waits = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+    std::string content;
+    char buffer[4096];
+    while (content.size() < limit) {
+        if (waits) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, kPollMilliseconds);
+            if (ready < 0 && errno != EINTR) ThrowFileError(path, errno);
+            if (SignalReceived()) throw Interrupted();
+            if (ready <= 0) continue;
+        }
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - content.size()));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) ThrowFailure(path + ": cannot read the settings file: " + std::strerror(errno));
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return content;
+}
 
 }  // namespace
 
@@ -98,16 +145,10 @@ void ConfigureAnalyzer(SettingsDriver& driver, const SpiFlags& flags, const Line
 std::string ReadSettingsText(const std::string& value) {
     if (!value.starts_with('@')) return value;
     const std::string path = value.substr(1);
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) ThrowFailure(path + ": is a directory");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) ThrowFailure(path + ": " + std::strerror(errno));
+    if (path.empty()) ThrowUsage("--settings @: no file name after @");
     // One byte more than a settings file may hold tells that it holds too much; reading
     // stops there, so a device or a pipe that never ends (/dev/zero) is refused too.
-    std::string content(kMaxSettingsFileBytes + 1, '\0');
-    file.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (file.bad()) ThrowFailure(path + ": cannot read the settings file");
-    content.resize(static_cast<std::size_t>(file.gcount()));
+    std::string content = ReadFileStart(path, kMaxSettingsFileBytes + 1);
     if (content.size() > kMaxSettingsFileBytes) {
         ThrowUsage(path + ": a settings file holds at most " +
                    std::to_string(kMaxSettingsFileBytes / 1024) +

@@ -1,12 +1,15 @@
 #include "app/output/Output.h"
 
+#include <new>
 #include <string_view>
 
 #include "app/cli/AppError.h"
 #include "app/output/FrameTable.h"
+#include "app/terminal/Interrupt.h"
 #include "host/sdk/AnalyzerHelpers.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/HostDiagnostics.h"
+#include "host/sdk/OpenExports.h"
 #include "host/types/FrameFlags.h"
 
 namespace app {
@@ -39,21 +42,41 @@ std::string ShownFileError(const std::string& error) {
     return error;
 }
 
+// The target as messages name it.
+std::string ShownTarget(const std::string& target) {
+    return target == "-" ? "standard output" : target;
+}
+
 // Ends an output: interrupted, failed, or done.
-void Conclude(const host::DiagnosticsScope& scope, const std::function<bool()>& cancelled) {
+void Conclude(const host::DiagnosticsScope& scope, const OutputRequest& request,
+              const std::function<bool()>& cancelled) {
     if (scope.ExportCancelled() || cancelled()) throw Interrupted();
     if (!scope.FileErrors().empty()) ThrowFailure(ShownFileError(scope.FileErrors().front()));
+    if (scope.FileErrorUntold()) ThrowFailure(ShownTarget(request.target) + ": out of memory");
 }
+
+// The scope of one output: cancelled exports are dropped, and the first signal gives up a
+// wait for a FIFO's reader.
+class OutputScope {
+  public:
+    explicit OutputScope(const OutputRequest& request) : mScope(request.show_warnings) {
+        mScope.SetDiscardCancelledExports(true);
+        mScope.SetGiveUpWaiting([] { return SignalReceived(); });
+    }
+    host::DiagnosticsScope& Get() { return mScope; }
+
+  private:
+    host::DiagnosticsScope mScope;
+};
 
 void WriteExport(AnalyzerResults& results, const OutputRequest& request,
                  const std::function<bool()>& cancelled) {
-    host::DiagnosticsScope scope(request.show_warnings);
-    scope.SetDiscardCancelledExports(true);
+    OutputScope scope(request);
     {
         ExportProgressHook hook(results, cancelled);
         results.WriteExportFile(request.target.c_str(), request.base, kExportOption);
     }
-    Conclude(scope, cancelled);
+    Conclude(scope.Get(), request, cancelled);
 }
 
 void Append(std::string& buffer, void* file) {
@@ -102,11 +125,11 @@ std::string JsonHexWord(bool used, U64 word, U32 bits) {
 // file before a count that may wait, so that a reader on the other side sees them.
 void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
                      const FrameContext& context, const std::function<bool()>& cancelled) {
-    host::DiagnosticsScope scope(request.show_warnings);
-    scope.SetDiscardCancelledExports(true);
+    OutputScope output(request);
+    host::DiagnosticsScope& scope = output.Get();
     void* file = AnalyzerHelpers::StartFile(request.target.c_str());
     if (file == nullptr) {
-        Conclude(scope, cancelled);
+        Conclude(scope, request, cancelled);
         return;
     }
     // The table's header depends on no frame: it goes out at once.
@@ -124,17 +147,24 @@ void WriteFrameLines(AnalyzerResults& results, const OutputRequest& request,
     }
     if (!buffer.empty()) Append(buffer, file);
     AnalyzerHelpers::EndFile(file);
-    Conclude(scope, cancelled);
+    Conclude(scope, request, cancelled);
 }
 
 }  // namespace
 
 void WriteResults(AnalyzerResults& results, const OutputRequest& request,
                   const FrameContext& context, const std::function<bool()>& cancelled) {
-    if (request.form == OutputForm::Export) {
-        WriteExport(results, request, cancelled);
-    } else {
-        WriteFrameLines(results, request, context, cancelled);
+    try {
+        if (request.form == OutputForm::Export) {
+            WriteExport(results, request, cancelled);
+        } else {
+            WriteFrameLines(results, request, context, cancelled);
+        }
+    } catch (const std::bad_alloc&) {
+        // Memory ran out while the lines were made (in the plug-in's export, say): the files
+        // the export left open are dropped, and the target stays as it was.
+        host::AbandonExportFiles();
+        ThrowFailure(ShownTarget(request.target) + ": out of memory while writing the output");
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "app/cli/AppError.h"
 #include "app/terminal/TerminalText.h"
@@ -12,9 +14,18 @@ namespace app {
 namespace {
 
 void PrintLine(const char* kind, std::string_view message) {
-    const std::string line =
-        "quobe-spi: " + std::string(kind) + ": " + TerminalText(message) + "\n";
-    std::fputs(line.c_str(), stderr);
+    try {
+        const std::string line =
+            "quobe-spi: " + std::string(kind) + ": " + TerminalText(message) + "\n";
+        std::fputs(line.c_str(), stderr);
+    } catch (const std::bad_alloc&) {
+        // No memory to escape it: the message as it is, in pieces.
+        std::fputs("quobe-spi: ", stderr);
+        std::fputs(kind, stderr);
+        std::fputs(": ", stderr);
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fputs("\n", stderr);
+    }
     std::fflush(stderr);
 }
 

@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <exception>
+#include <new>
+
 #include "host/io/TemporaryFiles.h"
 
 namespace app {
@@ -15,7 +19,42 @@ extern "C" void OnFatalSignal(int signal) {
     EndBySignal(signal);
 }
 
+// Writes a text to standard error without taking memory.
+void Say(const char* text) noexcept {
+    std::size_t size = 0;
+    while (text[size] != '\0') ++size;
+    while (size > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, size);
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+[[noreturn]] void OnTerminate() noexcept {
+    host::RemoveTemporaryPathsNow();
+    Say("quobe-spi: error: ");
+    try {
+        if (const std::exception_ptr failure = std::current_exception()) {
+            std::rethrow_exception(failure);
+        }
+        Say("unexpected failure");
+    } catch (const std::bad_alloc&) {
+        Say("out of memory");
+    } catch (const std::exception& e) {
+        Say(e.what());
+    } catch (...) {
+        Say("unexpected failure");
+    }
+    Say("\n");
+    ::_exit(1);
+}
+
 }  // namespace
+
+void InstallTerminateHandler() {
+    std::set_terminate(OnTerminate);
+}
 
 void InstallFatalSignalHandlers() {
     struct sigaction action {};

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "host/io/TemporaryFiles.h"
 
@@ -15,6 +17,8 @@ namespace host {
 
 namespace {
 
+// How often the open of a FIFO without a reader is tried again.
+constexpr auto kReaderPoll = std::chrono::milliseconds(50);
 // As the system follows links before it gives up with ELOOP.
 constexpr int kMaxLinkHops = 40;
 constexpr int kTemporaryAttempts = 100;
@@ -92,6 +96,8 @@ OutputTarget ChooseOutputTarget(const std::string& name) {
         }
         target.exists = true;
         target.mode = st.st_mode & 07777;
+        target.owner = st.st_uid;
+        target.group = st.st_gid;
     } else if (errno != ENOENT) {
         ThrowReason(errno);
     }
@@ -101,30 +107,45 @@ OutputTarget ChooseOutputTarget(const std::string& name) {
     return target;
 }
 
-int OpenInPlace(const OutputTarget& target) {
-    const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) ThrowReason(errno);
-    return fd;
+int OpenInPlace(const OutputTarget& target, const std::function<bool()>& give_up) {
+    struct stat st {};
+    const bool fifo = ::stat(target.path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    for (;;) {
+        // Without waiting: a FIFO that no one reads yet answers ENXIO instead of blocking
+        // where no signal could end the wait.
+        const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (errno != ENXIO || !fifo) ThrowReason(errno);
+        if (give_up && give_up()) throw OutputInterrupted();
+        std::this_thread::sleep_for(kReaderPoll);
+    }
 }
 
 TemporaryFile::TemporaryFile(const OutputTarget& target, bool private_directory) {
     // A replaced file keeps its mode; it is made no wider than that while it is written.
     if (target.exists) {
-        Create(target.directory, private_directory, target.mode & 0777, true, target.mode);
+        Create(target.directory, private_directory, target.mode & 0777, &target);
     } else {
-        Create(target.directory, private_directory, 0666, false, 0);
+        Create(target.directory, private_directory, 0666, nullptr);
     }
 }
 
 TemporaryFile::TemporaryFile(const std::string& directory, bool private_directory) {
-    Create(directory, private_directory, 0600, false, 0);
+    Create(directory, private_directory, 0600, nullptr);
 }
 
 void TemporaryFile::Create(const std::string& directory, bool private_directory,
-                           unsigned create_mode, bool exact_mode, unsigned mode) {
+                           unsigned create_mode, const OutputTarget* replaced) {
     const TemporaryKind kind = private_directory ? TemporaryKind::Directory : TemporaryKind::File;
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         const std::string path = directory + "/" + RandomName();
+        // Made before anything is created, so that running out of memory leaves nothing.
+        std::string outer = private_directory ? path : std::string();
+        std::string file = private_directory ? path + "/" + kPrivateFileName : path;
         // Listed before it exists, so that no moment leaves it unlisted.
         const int slot = RegisterTemporaryPath(path, kind);
         const int made =
@@ -138,9 +159,9 @@ void TemporaryFile::Create(const std::string& directory, bool private_directory,
             ThrowDirectoryError(directory, error);
         }
         mSlot = slot;
+        mDirectory.swap(outer);
+        mPath.swap(file);
         if (private_directory) {
-            mDirectory = path;
-            mPath = path + "/" + kPrivateFileName;
             mFd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
             if (mFd < 0) {
                 const int error = errno;
@@ -149,13 +170,38 @@ void TemporaryFile::Create(const std::string& directory, bool private_directory,
                 ThrowDirectoryError(directory, error);
             }
         } else {
-            mPath = path;
             mFd = made;
         }
-        if (exact_mode) ::fchmod(mFd, mode);
+        if (replaced == nullptr) return;
+        try {
+            TakeOwnerAndMode(*replaced);
+        } catch (...) {
+            // No destructor runs for an object whose constructor throws.
+            ::close(mFd);
+            RemoveTemporaryPath(mDirectory.empty() ? mPath.c_str() : mDirectory.c_str(), kind);
+            ReleaseTemporaryPath(mSlot);
+            throw;
+        }
         return;
     }
     ThrowDirectoryError(directory, EEXIST);
+}
+
+void TemporaryFile::TakeOwnerAndMode(const OutputTarget& replaced) {
+    struct stat made {};
+    if (::fstat(mFd, &made) == 0 &&
+        (made.st_uid != replaced.owner || made.st_gid != replaced.group)) {
+        // Given before the mode: a change of owner clears the set-user and set-group bits.
+        if (::fchown(mFd, replaced.owner, replaced.group) != 0) {
+            const int error = errno;
+            if (made.st_uid != replaced.owner) {
+                throw OutputError(std::string("cannot give the new file the old one's owner: ") +
+                                  std::strerror(error));
+            }
+            // A group that this process is not in: the file keeps the one it was given.
+        }
+    }
+    ::fchmod(mFd, replaced.mode);
 }
 
 TemporaryFile::~TemporaryFile() {

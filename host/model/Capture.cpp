@@ -15,18 +15,68 @@ constexpr auto kRoomPoll = std::chrono::milliseconds(1);
 
 }  // namespace
 
-Capture::Capture(U32 sample_rate, std::vector<LineInfo> lines) : mSampleRate(sample_rate) {
-    mLines.reserve(lines.size());
-    for (auto& info : lines) {
-        auto line = std::make_unique<Line>();
-        line->info = std::move(info);
-        mLines.push_back(std::move(line));
+namespace {
+
+std::shared_ptr<const LineNames> NamesOf(const std::vector<LineInfo>& lines) {
+    std::vector<std::string> names;
+    names.reserve(lines.size());
+    for (const LineInfo& line : lines) names.push_back(line.name);
+    return std::make_shared<NameList>(std::move(names));
+}
+
+}  // namespace
+
+Capture::Capture(U32 sample_rate, std::vector<LineInfo> lines)
+    : Capture(sample_rate, NamesOf(lines), LineSelection{},
+              [&lines](U32 line) { return lines[line].initial_level; }) {}
+
+Capture::Capture(U32 sample_rate, std::shared_ptr<const LineNames> names,
+                 const LineSelection& selection, const std::function<BitState(U32)>& initial_level)
+    : mSampleRate(sample_rate), mNames(std::move(names)) {
+    const U32 count = mNames->Count();
+    mLines.resize(count);
+    const auto keep = [&](U32 line) {
+        if (mLines[line]) return;
+        mLines[line] = std::make_unique<Line>();
+        mLines[line]->initial_level = initial_level(line);
+    };
+    if (selection.rest == LineKeeping::Transitions) {
+        for (U32 line = 0; line < count; ++line) keep(line);
+    } else {
+        for (U32 line : selection.transitions) {
+            if (line < count) keep(line);
+        }
+    }
+    for (U32 line = 0; line < count; ++line) {
+        if (mLines[line]) mStoredLines.push_back(line);
+    }
+    if (selection.rest == LineKeeping::Count) {
+        mCounts.assign(count, 0);
+        mCountedLevels.assign(count, BIT_LOW);
+        for (U32 line = 0; line < count; ++line) {
+            if (!mLines[line]) mCountedLevels[line] = static_cast<U8>(initial_level(line));
+        }
     }
 }
 
+LineKeeping Capture::Kept(U32 line) const {
+    if (mLines[line]) return LineKeeping::Transitions;
+    return mCounts.empty() ? LineKeeping::Nothing : LineKeeping::Count;
+}
+
+BitState Capture::InitialLevel(U32 line) const {
+    if (const Line* kept = mLines[line].get()) return kept->initial_level;
+    return mCounts.empty() ? BIT_LOW : static_cast<BitState>(mCountedLevels[line]);
+}
+
+U64 Capture::TransitionCount(U32 line) const {
+    if (const Line* kept = mLines[line].get()) return kept->edges.Published();
+    return mCounts.empty() ? 0 : mCounts[line];
+}
+
 int Capture::FindLine(const std::string& name) const {
-    for (size_t i = 0; i < mLines.size(); ++i) {
-        if (mLines[i]->info.name == name) return static_cast<int>(i);
+    for (U32 line = 0; line < LineCount(); ++line) {
+        if (mNames->Name(line) == name) return static_cast<int>(line);
     }
     return -1;
 }
@@ -42,12 +92,19 @@ void Capture::SetBounds(const SampleBounds& bounds) {
 }
 
 void Capture::AddOutsideBounds(U32 line, U64 sample) {
-    if (!mBounded) {
-        mLines[line]->edges.Append(sample);
+    Line* kept = mLines[line].get();
+    if (kept == nullptr) {
+        if (mCounts.empty()) return;
+        if (sample - mKeepFrom < mKeepCount || !mBounded) {
+            ++mCounts[line];
+        } else if (sample <= mFirst) {
+            mCountedLevels[line] ^= 1;
+        }
+    } else if (!mBounded) {
+        kept->edges.Append(sample);
     } else if (sample <= mFirst) {
         // Before the capture begins a transition only changes the level it begins with.
-        BitState& level = mLines[line]->info.initial_level;
-        level = Invert(level);
+        kept->initial_level = Invert(kept->initial_level);
     }
 }
 
@@ -62,7 +119,7 @@ void Capture::PublishSamples(U64 count) {
         watcher = mWatcher;
     }
     if (watcher) watcher->BeforePublish(count);
-    for (auto& line : mLines) line->edges.Publish();
+    for (U32 line : mStoredLines) mLines[line]->edges.Publish();
     {
         std::lock_guard<std::mutex> lock(mWaitMutex);
         mKnownSamples.store(count, std::memory_order_release);
@@ -80,15 +137,15 @@ void Capture::SetPublishWatcher(std::shared_ptr<PublishWatcher> watcher) const {
 void Capture::KeepWithinWindow() {
     for (;;) {
         U64 held = 0;
-        for (auto& line : mLines) held += line->edges.Release();
+        for (U32 line : mStoredLines) held += mLines[line]->edges.Release();
         const U64 window = mWindow.load(std::memory_order_relaxed);
         if (window == 0 || held <= window) return;
         // Cursors that have not come yet will need all that is held; cursors that came and
         // left need nothing more.
         bool marked = false, ever_marked = false;
-        for (auto& line : mLines) {
-            marked = marked || line->edges.Marked();
-            ever_marked = ever_marked || line->edges.EverMarked();
+        for (U32 line : mStoredLines) {
+            marked = marked || mLines[line]->edges.Marked();
+            ever_marked = ever_marked || mLines[line]->edges.EverMarked();
         }
         if (!marked && ever_marked) return;
         std::unique_lock<std::mutex> lock(mWaitMutex);
@@ -107,7 +164,7 @@ void Capture::OpenWindow() {
 
 void Capture::Finish(U64 total) {
     if (total > mEnd) total = mEnd;
-    for (auto& line : mLines) line->edges.Publish();
+    for (U32 line : mStoredLines) mLines[line]->edges.Publish();
     {
         std::lock_guard<std::mutex> lock(mWaitMutex);
         mKnownSamples.store(total, std::memory_order_release);
@@ -134,7 +191,7 @@ void Capture::WaitForMore(U32 line, U64 published_edges, U64 known_samples,
     std::unique_lock<std::mutex> lock(mWaitMutex);
     const auto ready = [&] {
         return Finished() || KnownSamples() > known_samples ||
-               mLines[line]->edges.Published() > published_edges ||
+               Edges(line).Published() > published_edges ||
                (stop != nullptr && stop->load(std::memory_order_acquire));
     };
     if (ready()) return;
@@ -158,14 +215,14 @@ void Capture::WakeReaders() const {
 }
 
 void Capture::DetachReader(U32 line, EdgeStore::Mark& mark) const {
-    mLines[line]->edges.Detach(mark);
+    Edges(line).Detach(mark);
     { std::lock_guard<std::mutex> lock(mWaitMutex); }
     mRoomCv.notify_all();
 }
 
 U64 Capture::BytesUsed() const {
     U64 total = 0;
-    for (const auto& line : mLines) total += line->edges.BytesUsed();
+    for (U32 line : mStoredLines) total += mLines[line]->edges.BytesUsed();
     return total;
 }
 

@@ -18,16 +18,24 @@
 // goes on while some cursor waits for data (a clock that pauses while other lines toggle
 // would otherwise stop the decode), once the cursors that came have all left (the worker
 // ended), and once the window is opened (OpenWindow: the owner gives up on the decode).
+//
+// What a capture keeps of each line is chosen when it is made (LineSelection.h): the lines
+// that someone reads keep their transitions; the others may keep only their count, or
+// nothing but their name, so that a file of a million lines costs what the few read cost.
+// A line that keeps no transitions reads as having none.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/model/EdgeStore.h"
+#include "host/model/LineNames.h"
+#include "host/model/LineSelection.h"
 #include "host/types/AnalyzerTypes.h"
 
 namespace host {
@@ -60,26 +68,43 @@ struct LastSampleReached {};
 
 class Capture {
   public:
+    // Every line keeps its transitions.
     Capture(U32 sample_rate, std::vector<LineInfo> lines);
+    // The lines that `names` lists, each keeping what `selection` says, from the level that
+    // `initial_level` gives (asked once for each line that keeps anything).
+    Capture(U32 sample_rate, std::shared_ptr<const LineNames> names, const LineSelection& selection,
+            const std::function<BitState(U32)>& initial_level);
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
     U32 SampleRate() const { return mSampleRate; }
     U64 TriggerSample() const { return mTriggerSample; }
     void SetTriggerSample(U64 s) { mTriggerSample = s; }
-    U32 LineCount() const { return static_cast<U32>(mLines.size()); }
-    const std::string& LineName(U32 line) const { return mLines[line]->info.name; }
+    U32 LineCount() const { return mNames->Count(); }
+    std::string LineName(U32 line) const { return mNames->Name(line); }
+    const LineNames& Names() const { return *mNames; }
+    // What the line keeps (LineSelection.h).
+    LineKeeping Kept(U32 line) const;
+    // The lines that keep their transitions, ascending.
+    const std::vector<U32>& LinesWithTransitions() const { return mStoredLines; }
     // The level at FirstSample(); final once KnownSamples() is past it or the capture is
-    // finished.
-    BitState InitialLevel(U32 line) const { return mLines[line]->info.initial_level; }
-    const EdgeStore& Edges(U32 line) const { return mLines[line]->edges; }
+    // finished. Low for a line that keeps nothing.
+    BitState InitialLevel(U32 line) const;
+    // The line's transitions; none for a line that does not keep them.
+    const EdgeStore& Edges(U32 line) const {
+        const Line* kept = mLines[line].get();
+        return kept != nullptr ? kept->edges : mNoEdges;
+    }
+    // How many transitions the line has, also one that only counts them; final once the
+    // capture is finished. 0 for a line that keeps nothing.
+    U64 TransitionCount(U32 line) const;
     // Index of the line with this name, or -1.
     int FindLine(const std::string& name) const;
 
-    // What each line keeps of what its cursors passed; may change while the writer runs
-    // (see EdgeStore::SetKeeping).
+    // What each line that keeps its transitions keeps of what its cursors passed; may
+    // change while the writer runs (see EdgeStore::SetKeeping).
     void SetKeeping(U32 line, EdgeStore::Keeping keeping) {
-        mLines[line]->edges.SetKeeping(keeping);
+        if (Line* kept = mLines[line].get()) kept->edges.SetKeeping(keeping);
     }
     // The most bytes of transitions that the writer keeps ahead of the cursors before it
     // waits for them; 0 (the default) for no bound.
@@ -100,10 +125,11 @@ class Capture {
 
     // --- writer side (one thread) ---
     // Appends a transition at `sample` to `line`; ascending per line, and at or after the
-    // samples already published.
+    // samples already published. A line that keeps no transitions counts it, or drops it.
     void AddTransition(U32 line, U64 sample) {
-        if (sample - mKeepFrom < mKeepCount) {
-            mLines[line]->edges.Append(sample);
+        Line* kept = mLines[line].get();
+        if (kept != nullptr && sample - mKeepFrom < mKeepCount) {
+            kept->edges.Append(sample);
         } else {
             AddOutsideBounds(line, sample);
         }
@@ -111,10 +137,11 @@ class Capture {
     // Appends transitions at `offset + samples[i]` to `line`, as AddTransition does for each.
     void AddTransitions(U32 line, const U32* samples, std::size_t count, U64 offset) {
         if (count == 0) return;
-        if (offset + samples[0] - mKeepFrom < mKeepCount &&
+        Line* kept = mLines[line].get();
+        if (kept != nullptr && offset + samples[0] - mKeepFrom < mKeepCount &&
             offset + samples[count - 1] - mKeepFrom < mKeepCount) {
-            mLines[line]->edges.AppendRun(samples, count, offset);
-        } else {
+            kept->edges.AppendRun(samples, count, offset);
+        } else if (kept != nullptr || !mCounts.empty()) {
             for (std::size_t i = 0; i < count; ++i) AddTransition(line, offset + samples[i]);
         }
     }
@@ -146,12 +173,10 @@ class Capture {
     // A cursor's position on its line, for what the line keeps (EdgeStore::Mark). Attach
     // is false when the line's first transitions are no longer kept. Detach wakes the
     // writer, which no longer waits for that cursor.
-    bool AttachReader(U32 line, EdgeStore::Mark& mark) const {
-        return mLines[line]->edges.Attach(mark);
-    }
+    bool AttachReader(U32 line, EdgeStore::Mark& mark) const { return Edges(line).Attach(mark); }
     // A mark at `group` of the line's transitions; false when that group was released.
     bool AttachReaderAt(U32 line, EdgeStore::Mark& mark, U64 group) const {
-        return mLines[line]->edges.AttachAt(mark, group);
+        return Edges(line).AttachAt(mark, group);
     }
     void DetachReader(U32 line, EdgeStore::Mark& mark) const;
 
@@ -160,17 +185,27 @@ class Capture {
 
   private:
     struct Line {
-        LineInfo info;
+        BitState initial_level = BIT_LOW;
         EdgeStore edges;
     };
     // Releases what the lines need not keep and, with a window, waits while too much is
     // kept ahead of the cursors.
     void KeepWithinWindow();
+    // A transition outside the bounds, or on a line that keeps no transitions.
     void AddOutsideBounds(U32 line, U64 sample);
 
     U32 mSampleRate;
     U64 mTriggerSample = 0;
+    std::shared_ptr<const LineNames> mNames;
+    // One entry per line: null for a line that keeps no transitions.
     std::vector<std::unique_ptr<Line>> mLines;
+    std::vector<U32> mStoredLines;  // the lines with an entry, ascending
+    // When the lines without an entry count their transitions: one count and one level a
+    // line (else none); the writer's, read once the capture is finished.
+    std::vector<U64> mCounts;
+    std::vector<U8> mCountedLevels;
+    // What a line that keeps no transitions reads.
+    EdgeStore mNoEdges;
     // Kept transitions lie at samples mKeepFrom to mKeepFrom + mKeepCount - 1: one
     // comparison on the writer's path. Without bounds that is every sample but the last.
     U64 mKeepFrom = 0;

@@ -2,14 +2,15 @@
 // where its cursors begin, and where the line that ends it ends for the cursor on it.
 //
 // A segment begins and ends inside a gap of the ENABLE line, where a decoder holds nothing
-// but its cursors (host/README.md, "Why a split loses nothing"). Its cursors begin at its first sample; the ENABLE cursor sees the line
-// end at the segment's last sample (the other cursors see the whole capture, as a clock's
-// next edge may lie past it), so the decoder ends there as at the end of a capture.
+// but its cursors (host/README.md, "Why a split loses nothing"). Its cursors begin at its first
+// sample; the ENABLE cursor sees the line end at the segment's last sample (the other cursors see
+// the whole capture, as a clock's next edge may lie past it), so the decoder ends there as at the
+// end of a capture.
 #pragma once
 
 #include <atomic>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/model/Capture.h"
@@ -48,10 +49,9 @@ struct SegmentEnd {
 
 struct Segment {
     U64 first_sample = 0;
-    // Per line of the capture: where a cursor on it begins (none for a line not kept).
-    // Empty for the first segment, which begins where the capture does, with cursors made
-    // as usual.
-    std::vector<std::optional<CursorStart>> starts;
+    // For each line that keeps its transitions: where a cursor on it begins. Empty for the
+    // first segment, which begins where the capture does, with cursors made as usual.
+    std::vector<std::pair<U32, CursorStart>> starts;
     U32 end_line = 0;
     SegmentEnd end;
     // Marks at the segment's start on the lines it reads, so that the capture keeps what
@@ -60,6 +60,13 @@ struct Segment {
     std::vector<std::pair<U32, std::unique_ptr<EdgeStore::Mark>>> holds;
 
     bool AtCaptureStart() const { return starts.empty(); }
+    // Where a cursor on `line` begins, or null for a line the segment does not hold.
+    const CursorStart* StartOf(U32 line) const {
+        for (const auto& [held, start] : starts) {
+            if (held == line) return &start;
+        }
+        return nullptr;
+    }
 
     // Lets go of the hold on `line` (its cursor now holds it), or of all of them.
     void LetGo(const Capture& capture, U32 line) const {

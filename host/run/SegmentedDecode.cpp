@@ -48,7 +48,7 @@ SegmentedDecode::SegmentedDecode(std::shared_ptr<const Capture> capture, const S
     auto first = std::make_shared<Segment>();
     first->first_sample = mCapture->FirstSample();
     first->end_line = mPlan.enable_line;
-    for (U32 line = 0; line < mCapture->LineCount(); ++line) {
+    for (U32 line : mCapture->LinesWithTransitions()) {
         if (mCapture->Edges(line).GetKeeping() == EdgeStore::Keeping::CountOnly) continue;
         auto mark = std::make_unique<EdgeStore::Mark>();
         if (!mCapture->AttachReaderAt(line, *mark, 0)) {
@@ -76,8 +76,7 @@ std::shared_ptr<Segment> SegmentedDecode::MakeSegment(U64 first) {
     auto segment = std::make_shared<Segment>();
     segment->first_sample = first;
     segment->end_line = mPlan.enable_line;
-    segment->starts.resize(mCapture->LineCount());
-    for (U32 line = 0; line < mCapture->LineCount(); ++line) {
+    for (U32 line : mCapture->LinesWithTransitions()) {
         const EdgeStore& edges = mCapture->Edges(line);
         if (edges.GetKeeping() == EdgeStore::Keeping::CountOnly) continue;
         U64 before = 0;
@@ -88,8 +87,8 @@ std::shared_ptr<Segment> SegmentedDecode::MakeSegment(U64 first) {
             return nullptr;
         }
         segment->holds.emplace_back(line, std::move(mark));
-        segment->starts[line] =
-            CursorStart{first, before, LevelAfter(mCapture->InitialLevel(line), before)};
+        segment->starts.emplace_back(
+            line, CursorStart{first, before, LevelAfter(mCapture->InitialLevel(line), before)});
     }
     return segment;
 }

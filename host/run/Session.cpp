@@ -1,7 +1,10 @@
 #include "host/run/Session.h"
 
 #include <exception>
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "host/run/SegmentedDecode.h"
 #include "host/sdk/Analyzer.h"
@@ -11,6 +14,70 @@
 #include "host/sdk/WorkerExit.h"
 
 namespace host {
+
+namespace {
+
+// Keeps why the worker failed. Where there is no memory left for the words, a text short
+// enough for the string's own room says so.
+void SetError(AnalyzerState& s, const char* what, const char* detail = "") noexcept {
+    std::lock_guard<std::mutex> lock(s.error_mutex);
+    try {
+        s.error = std::string(what) + detail;
+    } catch (const std::bad_alloc&) {
+        s.error.assign("out of memory");
+    }
+}
+
+// The worker thread's whole life: the body, then the end of its results. Nothing escapes
+// it: a failure, running out of memory included, ends the worker early with its reason.
+void RunWorkerBody(AnalyzerState& s, const std::function<void()>& body, bool echo) noexcept {
+    bool end_of_data = false;
+    try {
+        const DiagnosticsScope scope(echo);
+        try {
+            body();
+            end_of_data = true;  // a worker that returns has nothing more to do
+        } catch (const WorkerExit& exit) {
+            end_of_data = exit.reason == WorkerExit::Reason::EndOfData;
+        } catch (const WorkerFailure& e) {
+            SetError(s, e.what());
+        } catch (const std::bad_alloc&) {
+            SetError(s, "out of memory while decoding");
+        } catch (const std::exception& e) {
+            SetError(s, "the analyzer failed: ", e.what());
+        } catch (...) {
+            SetError(s, "the analyzer failed");
+        }
+        for (auto& [line, cursor] : s.cursors) cursor->Detach();
+        if (end_of_data && s.results != nullptr) {
+            const U64 closed = s.results->CloseOpenPacket();
+            // A decoder that comes to a segment's end holds no open packet with frames in
+            // it (host/README.md, "Why a split loses nothing"); if it did, the join could
+            // not give one analyzer's packets, and says so.
+            if (s.segment && closed != INVALID_RESULT_INDEX &&
+                s.segment->end.reached.load(std::memory_order_acquire)) {
+                s.segment->end.packet_left_open.store(true, std::memory_order_release);
+            }
+        }
+    } catch (...) {
+        // Closing the open packet took memory that was not there.
+        end_of_data = false;
+        SetError(s, "out of memory while decoding");
+    }
+    s.reached_end.store(end_of_data);
+    s.running.store(false);
+    if (s.results != nullptr) {
+        try {
+            s.results->EndOfResults(end_of_data &&
+                                    (s.capture == nullptr || s.capture->FailureMessage().empty()));
+        } catch (...) {
+            // The readers still learn that the results have ended.
+            s.results->EndOfResults(false);
+        }
+    }
+}
+
+}  // namespace
 
 Session::Session(Analyzer& analyzer)
     : mAnalyzer(analyzer), mAnalyzer2(dynamic_cast<Analyzer2*>(&analyzer)) {
@@ -69,42 +136,12 @@ void Session::Start(const std::function<void()>& body) {
         s.error.clear();
     }
     s.running.store(true);
-    s.worker.Start([&s, body, echo = mEchoWarnings] {
-        const DiagnosticsScope scope(echo);
-        bool end_of_data = false;
-        try {
-            body();
-            end_of_data = true;  // a worker that returns has nothing more to do
-        } catch (const WorkerExit& exit) {
-            end_of_data = exit.reason == WorkerExit::Reason::EndOfData;
-        } catch (const WorkerFailure& e) {
-            std::lock_guard<std::mutex> lock(s.error_mutex);
-            s.error = e.what();
-        } catch (const std::exception& e) {
-            std::lock_guard<std::mutex> lock(s.error_mutex);
-            s.error = std::string("the analyzer failed: ") + e.what();
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(s.error_mutex);
-            s.error = "the analyzer failed";
-        }
-        for (auto& [line, cursor] : s.cursors) cursor->Detach();
-        if (end_of_data && s.results != nullptr) {
-            const U64 closed = s.results->CloseOpenPacket();
-            // A decoder that comes to a segment's end holds no open packet with frames in
-            // it (host/README.md, "Why a split loses nothing"); if it did, the join could
-            // not give one analyzer's packets, and says so.
-            if (s.segment && closed != INVALID_RESULT_INDEX &&
-                s.segment->end.reached.load(std::memory_order_acquire)) {
-                s.segment->end.packet_left_open.store(true, std::memory_order_release);
-            }
-        }
-        s.reached_end.store(end_of_data);
+    try {
+        s.worker.Start([&s, body, echo = mEchoWarnings] { RunWorkerBody(s, body, echo); });
+    } catch (const std::system_error& e) {
         s.running.store(false);
-        if (s.results != nullptr) {
-            s.results->EndOfResults(end_of_data &&
-                                    (s.capture == nullptr || s.capture->FailureMessage().empty()));
-        }
-    });
+        throw WorkerFailure(std::string("cannot start the decoding thread: ") + e.code().message());
+    }
 }
 
 void Session::StartInSegments(const SegmentWork& work) {

@@ -41,6 +41,9 @@ AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
         EndWorkerWithError(s, "a line the analyzer reads is not in the capture");
     }
     const U32 line = channel.mChannelIndex;
+    if (s.capture->Kept(line) != host::LineKeeping::Transitions) {
+        EndWorkerWithError(s, "a line the analyzer reads was not kept when the capture was read");
+    }
     for (auto& [index, cursor] : s.cursors) {
         if (index == line) return cursor.get();
     }
@@ -48,11 +51,8 @@ AnalyzerChannelData* Analyzer::GetAnalyzerChannelData(Channel& channel) {
     host::SegmentEnd* end = nullptr;
     if (s.segment) {
         if (!s.segment->AtCaptureStart()) {
-            const auto& line_start = s.segment->starts[line];
-            if (!line_start) {
-                EndWorkerWithError(s, kLineNotHeld);
-            }
-            start = &*line_start;
+            start = s.segment->StartOf(line);
+            if (start == nullptr) EndWorkerWithError(s, kLineNotHeld);
         }
         if (line == s.segment->end_line) end = &s.segment->end;
     }

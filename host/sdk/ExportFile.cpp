@@ -24,9 +24,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,6 +38,7 @@
 #include "host/sdk/AnalyzerHelpers.h"
 #include "host/sdk/ExportFlush.h"
 #include "host/sdk/HostDiagnostics.h"
+#include "host/sdk/OpenExports.h"
 
 namespace {
 
@@ -51,10 +56,13 @@ class BackgroundWriter {
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
     static constexpr std::size_t kMaxQueued = 4;
 
-    explicit BackgroundWriter(int fd) : mFd(fd), mThread([this] { Run(); }) {
+    // Throws std::system_error when its thread cannot be started, std::bad_alloc.
+    explicit BackgroundWriter(int fd) : mFd(fd) {
         mFilling.reserve(kBufferBytes);
+        mThread = std::thread([this] { Run(); });
     }
-    ~BackgroundWriter() { Finish(); }
+    // Without Finish: stops, dropping what was not handed on.
+    ~BackgroundWriter() { Stop(); }
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
@@ -65,21 +73,25 @@ class BackgroundWriter {
     }
     // The first errno of a failed write, 0 while all is well.
     int Error() const { return mError.load(std::memory_order_relaxed); }
-    // Writes the rest and waits for the thread; the first errno, or 0.
+    // Writes the rest and waits for the thread; the first errno, or 0. Throws
+    // std::bad_alloc when the rest cannot be handed on.
     int Finish() {
-        if (mThread.joinable()) {
-            if (!mFilling.empty()) Hand();
-            {
-                std::lock_guard<std::mutex> lock(mMutex);
-                mDone = true;
-            }
-            mChanged.notify_all();
-            mThread.join();
-        }
+        if (mThread.joinable() && !mFilling.empty()) Hand();
+        Stop();
         return Error();
     }
 
   private:
+    void Stop() noexcept {
+        if (!mThread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone = true;
+        }
+        mChanged.notify_all();
+        mThread.join();
+    }
+
     void Hand() {
         std::unique_lock<std::mutex> lock(mMutex);
         mChanged.wait(lock, [&] { return mFull.size() < kMaxQueued; });
@@ -120,7 +132,11 @@ class BackgroundWriter {
             Write(buffer);
             buffer.clear();
             lock.lock();
-            mSpare.push_back(std::move(buffer));
+            try {
+                mSpare.push_back(std::move(buffer));
+            } catch (const std::bad_alloc&) {
+                // Not kept for reuse: a later buffer is made anew.
+            }
         }
     }
 
@@ -142,7 +158,8 @@ struct ExportFile {
     std::FILE* stream = nullptr;                     // a target written directly
     bool owns_stream = true;
     std::unique_ptr<BackgroundWriter> writer;  // writes the temporary file
-    std::string failure;                       // why the export failed, empty while all is well
+    bool failed = false;                       // the export failed: nothing more is written
+    std::string failure;                       // why, where there was memory to say it
     // A direct target: whether its buffer holds bytes, since when, and the appends since
     // the clock was last looked at.
     bool unflushed = false;
@@ -152,21 +169,51 @@ struct ExportFile {
     U8 last_byte = '\n';
 };
 
-// The calling thread's export files that are written directly. An export opens and closes
+// The calling thread's export files, started and not yet ended. An export opens and closes
 // its files on one thread, so each list belongs to one thread.
-thread_local std::vector<ExportFile*> tDirectFiles;
+thread_local std::vector<ExportFile*> tOpenFiles;
 
-void Report(const std::string& target, const std::string& reason) {
-    const std::string message = target + ": " + reason;
-    if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
-        scope->AddFileError(message);
-    } else {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
+void Forget(ExportFile* file) noexcept {
+    tOpenFiles.erase(std::remove(tOpenFiles.begin(), tOpenFiles.end(), file), tOpenFiles.end());
+}
+
+constexpr const char* kOutOfMemory = "out of memory";
+
+// Records "TARGET: REASON DETAIL" for the application.
+void Report(const std::string& target, std::string_view reason,
+            std::string_view detail = {}) noexcept {
+    host::DiagnosticsScope* scope = host::DiagnosticsScope::Current();
+    try {
+        std::string message = target + ": ";
+        message += reason;
+        message += detail;
+        if (scope != nullptr) {
+            scope->AddFileError(message);
+        } else {
+            std::fprintf(stderr, "error: %s\n", message.c_str());
+        }
+    } catch (const std::bad_alloc&) {
+        // The failure is still known, if not its words.
+        if (scope != nullptr) {
+            scope->MarkFileErrorUntold();
+        } else {
+            std::fputs("error: an export file failed: out of memory\n", stderr);
+        }
     }
 }
 
-void Fail(ExportFile& file, int error) {
-    if (file.failure.empty()) file.failure = std::strerror(error != 0 ? error : EIO);
+void Fail(ExportFile& file, const char* reason) noexcept {
+    if (file.failed) return;
+    file.failed = true;
+    try {
+        file.failure = reason;
+    } catch (const std::bad_alloc&) {
+        file.failure.clear();
+    }
+}
+
+void Fail(ExportFile& file, int error) noexcept {
+    Fail(file, std::strerror(error != 0 ? error : EIO));
 }
 
 void Flush(ExportFile& f) {
@@ -196,7 +243,9 @@ void Open(ExportFile& file) {
             file.owns_stream = false;
             return;
         case host::OutputWay::InPlace: {
-            const int fd = host::OpenInPlace(target);
+            const host::DiagnosticsScope* scope = host::DiagnosticsScope::Current();
+            const int fd = host::OpenInPlace(
+                target, scope != nullptr ? scope->GiveUpWaiting() : std::function<bool()>());
             file.stream = ::fdopen(fd, "wb");
             if (file.stream == nullptr) {
                 const int error = errno;
@@ -223,23 +272,40 @@ void* AnalyzerHelpers::StartFile(const char* file_name, bool is_binary) {
         Report("(no file name)", "no export file name given");
         return nullptr;
     }
-    auto file = std::make_unique<ExportFile>();
-    file->target = target;
+    std::unique_ptr<ExportFile> file;
     try {
+        file = std::make_unique<ExportFile>();
+        file->target = target;
         Open(*file);
+        tOpenFiles.push_back(file.get());
+    } catch (const host::OutputInterrupted&) {
+        // The user gave up waiting for the reader of a FIFO: as a cancelled export.
+        if (host::DiagnosticsScope* scope = host::DiagnosticsScope::Current()) {
+            scope->MarkExportCancelled();
+        }
+        return nullptr;
     } catch (const host::OutputError& e) {
         Report(target, e.what());
         return nullptr;
+    } catch (const std::system_error& e) {
+        Report(target, "cannot start the thread that writes it: ", std::strerror(e.code().value()));
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        Report(target, kOutOfMemory);
+        return nullptr;
     }
-    if (!file->writer) tDirectFiles.push_back(file.get());
     return file.release();
 }
 
 void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) {
     auto* f = static_cast<ExportFile*>(file);
-    if (f == nullptr || !f->failure.empty() || data_length == 0) return;
+    if (f == nullptr || f->failed || data_length == 0) return;
     if (f->writer) {
-        if (f->writer->Error() == 0) f->writer->Append(data, data_length);
+        try {
+            if (f->writer->Error() == 0) f->writer->Append(data, data_length);
+        } catch (const std::bad_alloc&) {
+            Fail(*f, kOutOfMemory);
+        }
         return;
     }
     if (std::fwrite(data, 1, data_length, f->stream) != data_length) {
@@ -253,16 +319,20 @@ void AnalyzerHelpers::AppendToFile(const U8* data, U32 data_length, void* file) 
 void AnalyzerHelpers::EndFile(void* file) {
     std::unique_ptr<ExportFile> f(static_cast<ExportFile*>(file));
     if (!f) return;
+    Forget(f.get());
     if (f->writer) {
-        const int error = f->writer->Finish();
-        if (error != 0) Fail(*f, error);
+        try {
+            const int error = f->writer->Finish();
+            if (error != 0) Fail(*f, error);
+        } catch (const std::bad_alloc&) {
+            Fail(*f, kOutOfMemory);
+        }
+        f->writer.reset();
         const int fd = f->temporary->Fd();
         f->temporary->ForgetFd();
         if (::close(fd) != 0) Fail(*f, errno);
     } else {
-        tDirectFiles.erase(std::remove(tDirectFiles.begin(), tDirectFiles.end(), f.get()),
-                           tDirectFiles.end());
-        if (f->failure.empty() && f->last_byte != '\n' && ::isatty(::fileno(f->stream)) == 1 &&
+        if (!f->failed && f->last_byte != '\n' && ::isatty(::fileno(f->stream)) == 1 &&
             std::fputc('\n', f->stream) == EOF) {
             Fail(*f, errno);
         }
@@ -271,19 +341,31 @@ void AnalyzerHelpers::EndFile(void* file) {
     }
     host::DiagnosticsScope* scope = host::DiagnosticsScope::Current();
     const bool discard = scope != nullptr && scope->ShouldDiscardExport();
-    if (f->temporary && f->failure.empty() && !discard) {
+    if (f->temporary && !f->failed && !discard) {
         try {
             f->temporary->Replace(f->destination);
         } catch (const host::OutputError& e) {
-            f->failure = e.what();
+            Fail(*f, e.what());
         }
     }
     f->temporary.reset();  // removes the temporary file unless it replaced the target
-    if (!f->failure.empty()) Report(f->target, f->failure);
+    if (f->failed) {
+        Report(f->target, f->failure.empty() ? std::string_view(kOutOfMemory) : f->failure);
+    }
 }
 
 void host::FlushExportFiles() {
-    for (ExportFile* f : tDirectFiles) {
-        if (f->failure.empty()) Flush(*f);
+    for (ExportFile* f : tOpenFiles) {
+        if (!f->writer && !f->failed) Flush(*f);
+    }
+}
+
+void host::AbandonExportFiles() noexcept {
+    while (!tOpenFiles.empty()) {
+        std::unique_ptr<ExportFile> f(tOpenFiles.back());
+        tOpenFiles.pop_back();
+        f->writer.reset();
+        f->temporary.reset();  // closed and removed: the target stays as it was
+        if (f->stream != nullptr && f->owns_stream) std::fclose(f->stream);
     }
 }

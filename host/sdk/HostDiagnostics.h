@@ -5,6 +5,7 @@
 // to do next; without a scope, warnings still go to standard error.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ class DiagnosticsScope {
     static DiagnosticsScope* Current();
     void AddWarning(std::string message) { mWarnings.push_back(std::move(message)); }
     void AddFileError(std::string message) { mFileErrors.push_back(std::move(message)); }
+    // An export file failed where there was no memory left to say which and why.
+    void MarkFileErrorUntold() noexcept { mFileErrorUntold = true; }
+    bool FileErrorUntold() const { return mFileErrorUntold; }
     bool EchoWarnings() const { return mEcho; }
 
     // Recorded by a SimpleArchive that was given a text, when it goes.
@@ -46,13 +50,20 @@ class DiagnosticsScope {
     bool ShouldDiscardExport() const { return mDiscardCancelled && mExportCancelled; }
     bool ExportCancelled() const { return mExportCancelled; }
 
+    // Asked while an export file waits for something that may never come (a FIFO's
+    // reader): true gives the wait up and cancels the export. None: the wait goes on.
+    void SetGiveUpWaiting(std::function<bool()> give_up) { mGiveUp = std::move(give_up); }
+    const std::function<bool()>& GiveUpWaiting() const { return mGiveUp; }
+
   private:
     bool mEcho;
     bool mDiscardCancelled = false;
     bool mExportCancelled = false;
+    bool mFileErrorUntold = false;
     std::vector<std::string> mWarnings;
     std::vector<std::string> mFileErrors;
     std::optional<ArchiveReading> mArchiveReading;
+    std::function<bool()> mGiveUp;
     DiagnosticsScope* mOuter;
 };
 

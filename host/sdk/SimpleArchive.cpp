@@ -11,10 +11,11 @@
 namespace {
 
 // What each kind of read asks for, in the words of the host's messages.
-constexpr const char* kUnsigned = "a whole number";
-constexpr const char* kSigned = "a whole number (with a sign when negative)";
+constexpr const char* kUnsigned = "a whole number in plain digits (no sign, no leading zero)";
+constexpr const char* kSigned =
+    "a whole number in plain digits (a minus sign when negative, no leading zero)";
 constexpr const char* kBool = "0 or 1";
-constexpr const char* kDouble = "a number (d and its digits)";
+constexpr const char* kDouble = "a number (d and its shortest digits)";
 constexpr const char* kText = "a text (s and its characters)";
 constexpr const char* kChannel = "a line (c- or c, a device, a dot and an index)";
 
@@ -30,25 +31,26 @@ int HexValue(char c) {
     return -1;
 }
 
-// Parses the whole of `text` as an integer of type T; false on anything else.
-template <typename T>
-bool ParseWhole(const std::string& text, T& value) {
-    if (text.empty()) return false;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    T parsed{};
-    auto [ptr, ec] = std::from_chars(begin, end, parsed);
-    if (ec != std::errc() || ptr != end) return false;
-    value = parsed;
-    return true;
-}
-
 template <typename T>
 std::string ToText(T value) {
     char buffer[32];
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;
     return std::string(buffer, ptr);
+}
+
+// Parses the whole of `text` as a value of type T, in the one form that the archive
+// writes it ("8", not "08", "+8" or "8.0"); false on anything else.
+template <typename T>
+bool ParseWritten(const std::string& text, T& value) {
+    if (text.empty()) return false;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    T parsed{};
+    auto [ptr, ec] = std::from_chars(begin, end, parsed);
+    if (ec != std::errc() || ptr != end || ToText(parsed) != text) return false;
+    value = parsed;
+    return true;
 }
 
 }  // namespace
@@ -167,22 +169,22 @@ bool SimpleArchive::ReadItem(const char* expected, Parse parse) {
 }
 
 bool SimpleArchive::operator>>(U64& data) {
-    return ReadItem(kUnsigned, [&](const std::string& item) { return ParseWhole(item, data); });
+    return ReadItem(kUnsigned, [&](const std::string& item) { return ParseWritten(item, data); });
 }
 bool SimpleArchive::operator>>(U32& data) {
-    return ReadItem(kUnsigned, [&](const std::string& item) { return ParseWhole(item, data); });
+    return ReadItem(kUnsigned, [&](const std::string& item) { return ParseWritten(item, data); });
 }
 bool SimpleArchive::operator>>(S64& data) {
-    return ReadItem(kSigned, [&](const std::string& item) { return ParseWhole(item, data); });
+    return ReadItem(kSigned, [&](const std::string& item) { return ParseWritten(item, data); });
 }
 bool SimpleArchive::operator>>(S32& data) {
-    return ReadItem(kSigned, [&](const std::string& item) { return ParseWhole(item, data); });
+    return ReadItem(kSigned, [&](const std::string& item) { return ParseWritten(item, data); });
 }
 
 bool SimpleArchive::operator>>(bool& data) {
     return ReadItem(kBool, [&](const std::string& item) {
         U64 value = 0;
-        if (!ParseWhole(item, value) || value > 1) return false;
+        if (!ParseWritten(item, value) || value > 1) return false;
         data = value == 1;
         return true;
     });
@@ -191,13 +193,7 @@ bool SimpleArchive::operator>>(bool& data) {
 bool SimpleArchive::operator>>(double& data) {
     return ReadItem(kDouble, [&](const std::string& item) {
         if (item.size() < 2 || item[0] != 'd') return false;
-        double value = 0;
-        const char* begin = item.data() + 1;
-        const char* end = item.data() + item.size();
-        auto [ptr, ec] = std::from_chars(begin, end, value);
-        if (ec != std::errc() || ptr != end) return false;
-        data = value;
-        return true;
+        return ParseWritten(item.substr(1), data);
     });
 }
 
@@ -239,8 +235,8 @@ bool SimpleArchive::operator>>(Channel& data) {
         if (dot == std::string::npos) return false;
         U64 device = 0;
         U32 index = 0;
-        if (!ParseWhole(item.substr(1, dot - 1), device) ||
-            !ParseWhole(item.substr(dot + 1), index)) {
+        if (!ParseWritten(item.substr(1, dot - 1), device) ||
+            !ParseWritten(item.substr(dot + 1), index)) {
             return false;
         }
         data = Channel(device, index);

@@ -6,9 +6,10 @@
 // undefined channel, else "c" device "." index.
 //   defaults of a record:  sQuobeSPIAnalyzer,c-,c-,c0.2,c-,0,8,0,0,0
 // Reading never runs past the end of the text; a missing or malformed item makes the
-// extraction operator answer false and leaves its target unchanged. The archive keeps how
-// its text was read (host/sdk/ArchiveReading.h) and, when it goes, hands that to the thread's
-// diagnostics scope, where the host looks after a plug-in has loaded its settings.
+// extraction operator answer false and leaves its target unchanged. An item reads only in
+// the form that the archive writes: "08", "+8", "c0.02" and "d1.50" are malformed. The archive
+// keeps how its text was read (host/sdk/ArchiveReading.h) and, when it goes, hands that to the
+// thread's diagnostics scope, where the host looks after a plug-in has loaded its settings.
 #pragma once
 
 #include <deque>

@@ -87,22 +87,33 @@ TEST(AppCaptureFile, RawSamplesNeedARate) {
                           2, path + ": "));
 }
 
+// x and z states are told for the lines that are read; a wire that no flag names is not
+// looked at.
 TEST(AppCaptureFile, AWarningNamesTheFileAndDecodingGoesOn) {
     ScratchDir dir;
     const std::string path = dir.File("unknown-states.vcd");
     std::string capture = ReadFile(kFixtures + "/worked-example.vcd");
     capture.replace(capture.find("0\"\n"), 3, "x\"\n");  // MISO starts unknown
     WriteFile(path, capture);
-    const RunResult result = RunQuobe({"decode", path, "--clock", "SCK", "--mosi", "MOSI",
-                                       "--enable", "CS", "--bits", "2", "--frames"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out,
-              "     0  0.00000110    MOSI: 0x2\n     1  0.00000150    MOSI: 0x0\n     2  "
-              "0.00000310    MOSI: 0x3\n");
-    const std::vector<std::string> warnings = Lines(result.err);
-    ASSERT_EQ(warnings.size(), 1u) << result.err;
+    const std::vector<std::string> flags = {"decode",   path, "--clock", "SCK", "--mosi",  "MOSI",
+                                            "--enable", "CS", "--bits",  "2",   "--frames"};
+    const RunResult read = RunQuobe(Joined(flags, {"--miso", "MISO"}));
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.out,
+              "     0  0.00000110    MOSI: 0x2;  MISO: 0x0\n"
+              "     1  0.00000150    MOSI: 0x0;  MISO: 0x0\n"
+              "     2  0.00000310    MOSI: 0x3;  MISO: 0x0\n");
+    const std::vector<std::string> warnings = Lines(read.err);
+    ASSERT_EQ(warnings.size(), 1u) << read.err;
     EXPECT_TRUE(warnings[0].starts_with("quobe-spi: warning: " + path + ": ")) << warnings[0];
     EXPECT_NE(warnings[0].find("MISO"), std::string::npos) << warnings[0];
+
+    const RunResult unread = RunQuobe(flags);
+    EXPECT_EQ(unread.status, 0);
+    EXPECT_EQ(unread.out,
+              "     0  0.00000110    MOSI: 0x2\n     1  0.00000150    MOSI: 0x0\n     2  "
+              "0.00000310    MOSI: 0x3\n");
+    EXPECT_EQ(unread.err, "");
 }
 
 // A session has its own rate: --rate on one is refused with one line in every command that

@@ -2,10 +2,14 @@
 // ends the capture where it stands and the output is finished as at any capture's end;
 // a second aborts. While the header has not arrived, Ctrl-C aborts at once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "Expectations.h"
@@ -102,6 +106,104 @@ TEST(AppInterrupt, CtrlCBeforeTheHeaderHasComeAborts) {
     EXPECT_EQ(ReadFile(target), "an older export\n");
     EXPECT_EQ(dir.Entries(), std::set<std::string>{"out.txt"});
 }
+
+// A FIFO that no one opens on the other side: the program waits for it without blocking
+// where a signal could not end the wait, so the first Ctrl-C (or, in a live run, SIGTERM)
+// ends it with status 130 and nothing written.
+struct FifoWait {
+    const char* name;
+    // The arguments, with `fifo` the FIFO and `dir` the scratch folder.
+    std::function<std::vector<std::string>(const ScratchDir& dir, const std::string& fifo)> args;
+    const char* fifo_name;
+    int signal;
+    // 130 after "quobe-spi: interrupted"; a SIGTERM that ends a run that is not live ends
+    // it at once by the signal (128 + 15), as ever, with nothing written either.
+    int status = 130;
+};
+
+const std::vector<std::string> kSampleLines = {"--clock", "CLK", "--mosi", "MOSI"};
+
+const FifoWait kFifoWaits[] = {
+    {"DecodeToAnOutputFifo",
+     [](const ScratchDir&, const std::string& fifo) {
+         return Joined({"decode", kSample, "-o", fifo}, kSampleLines);
+     },
+     "out.fifo", SIGINT},
+    {"DecodeFramesToAnOutputFifo",
+     [](const ScratchDir&, const std::string& fifo) {
+         return Joined({"decode", kSample, "--frames", "-o", fifo}, kSampleLines);
+     },
+     "out.fifo", SIGINT},
+    {"ViewToAnOutputFifo",
+     [](const ScratchDir&, const std::string& fifo) {
+         return Joined({"view", kSample, "-o", fifo}, kSampleLines);
+     },
+     "page.fifo", SIGINT},
+    {"SimulateToAnOutputFifo",
+     [](const ScratchDir&, const std::string& fifo) {
+         return std::vector<std::string>{"simulate", "--samples", "1000", "-o", fifo};
+     },
+     "traffic.vcd", SIGINT},
+    {"SimulateASessionToAnOutputFifo",
+     [](const ScratchDir&, const std::string& fifo) {
+         return std::vector<std::string>{"simulate", "--samples", "1000", "-o", fifo};
+     },
+     "traffic.sr", SIGINT},
+    {"DecodeWithSettingsFromAFifo",
+     [](const ScratchDir&, const std::string& fifo) {
+         return std::vector<std::string>{"decode", kSample, "--settings", "@" + fifo};
+     },
+     "spi.settings", SIGINT},
+    {"SimulateWithSettingsFromAFifo",
+     [](const ScratchDir& dir, const std::string& fifo) {
+         return std::vector<std::string>{"simulate", "-o", dir.File("traffic.vcd"), "--settings",
+                                         "@" + fifo};
+     },
+     "spi.settings", SIGINT},
+    {"DecodeAFifoCaptureThatNeverComes",
+     [](const ScratchDir&, const std::string& fifo) {
+         return Joined({"decode", fifo, "--format", "vcd"}, kSampleLines);
+     },
+     "capture.vcd", SIGINT},
+    {"TerminateACaptureFifoThatNeverComes",
+     [](const ScratchDir&, const std::string& fifo) {
+         return Joined({"decode", fifo, "--format", "vcd"}, kSampleLines);
+     },
+     "capture.vcd", SIGTERM},
+    {"TerminateALiveRunWaitingForItsOutputFifo",
+     [](const ScratchDir& dir, const std::string& fifo) {
+         return Joined({"decode", "--follow", dir.File("first.vcd"), "-o", fifo}, kWorkedFlags);
+     },
+     "out.fifo", SIGTERM},
+    {"TerminateADecodeWaitingForItsOutputFifo",
+     [](const ScratchDir&, const std::string& fifo) {
+         return Joined({"decode", kSample, "-o", fifo}, kSampleLines);
+     },
+     "out.fifo", SIGTERM, 128 + SIGTERM},
+};
+
+class FifoWaitSignal : public ::testing::TestWithParam<FifoWait> {};
+
+TEST_P(FifoWaitSignal, EndsTheWaitWithNothingWritten) {
+    const ScratchDir dir;
+    WriteFile(dir.File("first.vcd"), FirstPeriod());
+    const std::string fifo = dir.File(GetParam().fifo_name);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::set<std::string> before = dir.Entries();
+    ChildProcess child(kQuobeProgram, GetParam().args(dir, fifo));
+    ASSERT_TRUE(child.WaitUntilCatching(GetParam().signal));
+    // Time to come to the FIFO and wait there (the sample decodes in a few milliseconds).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    child.Signal(GetParam().signal);
+    const RunResult result = child.Finish();
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(result.err, GetParam().status == 130 ? "quobe-spi: interrupted\n" : "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(dir.Entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fifos, FifoWaitSignal, ::testing::ValuesIn(kFifoWaits),
+                         test_support::CaseName());
 
 TEST(AppFollow, ReadsAFileWrittenInTwoHalvesUntilCtrlC) {
     ScratchDir dir;

@@ -85,5 +85,48 @@ TEST(AppOutputFailure, PagesAndSimulationsOnAFullDeviceFailWithTheReason) {
     }
 }
 
+// Past the file size limit (ulimit -f) a write fails as any write does: SIGXFSZ, which would
+// end the program with its temporary file left, is ignored.
+TEST(AppOutputFailure, PastTheFileSizeLimitEveryOutputFailsAndLeavesTheOldFile) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"out.txt", DecodeArgs({})},
+        {"out.json", DecodeArgs({"--json"})},
+        {"page.html", {"view", kSample, "--clock", "CLK", "--mosi", "MOSI"}},
+        {"traffic.vcd", {"simulate"}},
+        {"traffic.sr", {"simulate"}},
+    };
+    for (const auto& [name, args] : cases) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        const std::string target = dir.File(name);
+        WriteFile(target, "a good file\n");
+        RunOptions options;
+        options.file_size_limit = 200;  // each output is well over 200 bytes
+        const RunResult run = RunQuobe(Joined(args, {"-o", target}), options);
+        EXPECT_TRUE(FailsWith(run, 1, target + ": ")) << run.err;
+        EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(target), "a good file\n");
+        EXPECT_EQ(dir.Entries(), std::set<std::string>{name});
+    }
+}
+
+// With few files allowed open, view fails naming its page, not the temporary file that it
+// makes the transcript in.
+TEST(AppOutputFailure, ViewWithoutTheFilesItNeedsNamesItsPage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer needs files of its own open";
+#endif
+    ScratchDir dir;
+    const std::string target = dir.File("page.html");
+    RunOptions options;
+    options.open_files = 4;
+    const RunResult run = RunQuobe({"view", kSample, "--clock", "CLK", "--mosi", "MOSI", "--miso",
+                                    "MISO", "--enable", "CS", "-o", target},
+                                   options);
+    EXPECT_TRUE(FailsWith(run, 1, target + ": cannot make the transcript: ")) << run.err;
+    EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
 }  // namespace
 }  // namespace apptest

@@ -242,6 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                             "field 7, \"nan\", is not a whole number"},
         MalformedStringCase{"Overflow", kHead + "0,1e400,0,0,0",
                             "field 7, \"1e400\", is not a whole number"},
+        MalformedStringCase{"LeadingZero", kHead + "0,08,0,0,0",
+                            "field 7, \"08\", is not a whole number in plain digits (no sign, no "
+                            "leading zero)"},
+        MalformedStringCase{"LineIndexWithALeadingZero",
+                            "sQuobeSPIAnalyzer,c0.2,c0.03,c0.4,c0.5,0,8,0,0,0",
+                            "field 3, \"c0.03\", is not a line (c- or c, a device, a dot and an "
+                            "index)"},
         MalformedStringCase{"NegativeLineIndex", "sQuobeSPIAnalyzer,c0.2,c0.-1,c0.4,c0.5,0,8,0,0,0",
                             "field 3, \"c0.-1\", is not a line (c- or c, a device, a dot and an "
                             "index)"},
@@ -284,6 +291,17 @@ TEST(AppSettingsString, AMissingFileIsAnInputFailure) {
     EXPECT_TRUE(
         FailsWith(RunQuobe({"decode", kRealSession, "--settings", "@/nonexistent/spi.settings"}), 1,
                   "/nonexistent/spi.settings: No such file or directory"));
+}
+
+TEST(AppSettingsString, AnAtWithoutAFileNameSaysSo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"decode", kRealSession, "--settings", "@"},
+          std::vector<std::string>{"simulate", "-o", "/dev/null", "--format", "vcd", "--settings",
+                                   "@"}}) {
+        const RunResult run = RunQuobe(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.err, "quobe-spi: error: --settings @: no file name after @\n") << args[0];
+    }
 }
 
 // A settings file is read up to a bound: /dev/zero read until memory ran out.

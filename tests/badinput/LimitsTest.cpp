@@ -4,6 +4,8 @@
 // Memory is measured as the program's peak resident size.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Fixtures.h"
 
 namespace badinput {
@@ -133,6 +135,153 @@ TEST(Limits, DeeplyNestedScopesCostWhatTheyHold) {
             // The innermost scopes name the wire; the outer ones beyond 1 KiB are left out.
             EXPECT_NE(outcome.out.find("scope_level_9998.scope_level_9999.x"), std::string::npos);
             EXPECT_NE(outcome.out.find("...scope_level_"), std::string::npos);
+        }
+    }
+}
+
+// VCD files with many wires besides a small bus, read with 160 MiB of address space: a wire
+// that is not decoded costs its name in the index and nothing while the changes are read,
+// and `info` counts every wire in a few bytes each.
+TEST(Limits, WiresThatAreNotDecodedCostTheirNames) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more than the limit by itself";
+#endif
+    struct Shape {
+        const char* name;
+        int wires;
+        bool changing;  // every wire changes after #0
+        bool scopes;    // one nested scope a wire, each declaring the clock again
+    };
+    const Shape shapes[] = {
+        {"declared wires", 200'000, false, false},
+        {"changing wires", 60'000, true, false},
+        {"the clock aliased in nested scopes", 40'000, false, true},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::string vcd = "$timescale 1 ns $end\n$var wire 1 ! clk $end\n$var wire 1 \" d $end\n";
+        std::string first = "#0\n0!\n0\"\n";
+        for (int i = 0; i < shape.wires; ++i) {
+            const std::string code = "w" + std::to_string(i);
+            if (shape.scopes) {
+                vcd += "$scope module s" + std::to_string(i) + " $end\n$var wire 1 ! clk $end\n";
+            } else {
+                vcd += "$var wire 1 " + code + " x" + std::to_string(i) + " $end\n";
+                first += "0" + code + "\n";
+            }
+        }
+        vcd += "$enddefinitions $end\n" + first;
+        // 0xA5: bit values set before each rising clock edge; a changing wire changes with it.
+        U64 t = 10;
+        for (int bit = 7, wire = 0; bit >= 0; --bit) {
+            vcd += "#" + std::to_string(t) + "\n" + (((0xA5 >> bit) & 1) ? "1" : "0") + "\"\n";
+            for (int k = 0; shape.changing && k < shape.wires / 8; ++k) {
+                vcd += "1w" + std::to_string(wire++) + "\n";
+            }
+            vcd += "#" + std::to_string(t + 5) + "\n1!\n#" + std::to_string(t + 10) + "\n0!\n";
+            t += 20;
+        }
+        vcd += "#" + std::to_string(t) + "\n";
+        const ScratchDir dir;
+        WriteFile(dir.File("wires.vcd"), vcd);
+        test_support::RunOptions limited;
+        limited.address_space_kib = 160 * 1024;
+        const RunResult decoded =
+            RunQuobe(Frames(dir.File("wires.vcd"), {"--clock", "clk", "--mosi", "d"}), limited);
+        EXPECT_EQ(decoded.status, 0) << decoded.err;
+        const std::vector<std::string> frames = Lines(decoded.out);
+        ASSERT_EQ(frames.size(), 1u) << decoded.out;
+        EXPECT_TRUE(frames[0].ends_with("MOSI: 0xA5")) << frames[0];
+        const RunResult info = RunQuobe({"info", dir.File("wires.vcd")}, limited);
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find("lines        " + std::to_string(shape.wires + 2)),
+                  std::string::npos);
+    }
+}
+
+// Under any address-space limit (ulimit -v) every command either does its work or ends
+// with one error line that names the file or the stage, status 1: never a crash, and never
+// a temporary file left or a target half-written. Threads that cannot start and
+// allocations that fail land on every thread (reader, inflaters, worker, segments, writer).
+TEST(Limits, UnderAnyAddressSpaceLimitARunEndsWithItsOutputOrOneErrorLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps more than the limit by itself";
+#endif
+    const std::string sample = QUOBE_SOURCE_DIR "/examples/reader-session.sr";
+    const std::vector<std::string> lines = {"--clock", "CLK",  "--mosi",   "MOSI",
+                                            "--miso",  "MISO", "--enable", "CS"};
+    struct Case {
+        const char* target;  // in the scratch folder; its old content is "old\n"
+        std::vector<std::string> args;
+    };
+    auto joined = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    auto with = [&](std::vector<std::string> head, const std::vector<std::string>& tail = {}) {
+        return joined(joined(std::move(head), lines), tail);
+    };
+    // A longer capture, whose decode and page take tens of megabytes: memory runs out in the
+    // middle of the work too, not only where the threads start.
+    const ScratchDir inputs;
+    const std::string longer = inputs.File("longer.vcd");
+    ASSERT_EQ(RunQuobe({"simulate", "-o", longer, "--samples", "5000000"}).status, 0);
+    const std::vector<std::string> simulated = {"--clock", "CLOCK", "--mosi",   "MOSI",
+                                                "--miso",  "MISO",  "--enable", "ENABLE"};
+    const Case cases[] = {
+        {"out.txt", with({"decode", sample})},
+        {"out.json", with({"decode", sample}, {"--json", "--jobs", "4"})},
+        {"page.html", with({"view", sample})},
+        {"traffic.vcd", {"simulate", "--samples", "200000"}},
+        {"traffic.sr", {"simulate", "--samples", "200000"}},
+        {"longer.txt", joined({"decode", longer, "--jobs", "4"}, simulated)},
+        {"longer.html", joined({"view", longer}, simulated)},
+        {"longer.sr", {"simulate", "--samples", "5000000"}},
+    };
+    // Below some limit the system's loader cannot map the program's libraries before it
+    // runs at all: the ladder begins where the program starts.
+    U64 floor_mib = 8;
+    for (test_support::RunOptions limited;; floor_mib += 8) {
+        ASSERT_LE(floor_mib, 512u) << "the program does not start in 512 MiB";
+        limited.address_space_kib = floor_mib * 1024;
+        if (RunQuobe({"--version"}, limited).status == 0) break;
+    }
+    for (const Case& c : cases) {
+        const ScratchDir dir;
+        const std::string target = dir.File(c.target);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-q", "-o", target});
+        ASSERT_EQ(RunQuobe(args).status, 0);
+        const std::string expected = ReadFile(target);
+        for (U64 mib = floor_mib; mib <= floor_mib + 144; mib += 8) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                SCOPED_TRACE(std::string(c.target) + " in " + std::to_string(mib) + " MiB");
+                WriteFile(target, "old\n");
+                test_support::RunOptions limited;
+                limited.address_space_kib = mib * 1024;
+                const RunResult run = RunQuobe(args, limited);
+                ASSERT_TRUE(run.exited) << run.status << " " << run.err;
+                const std::string now = ReadFile(target);
+                if (run.status == 0) {
+                    EXPECT_EQ(run.err, "");
+                    // A session's entries carry the time they were written.
+                    if (!std::string(c.target).ends_with(".sr")) {
+                        EXPECT_TRUE(now == expected);
+                    }
+                } else {
+                    EXPECT_EQ(run.status, 1) << run.err;
+                    const std::vector<std::string> err = Lines(run.err);
+                    ASSERT_EQ(err.size(), 1u) << run.err;
+                    EXPECT_TRUE(err[0].starts_with("quobe-spi: error: ")) << err[0];
+                    const bool named = err[0].find(target) != std::string::npos ||
+                                       err[0].find(sample) != std::string::npos ||
+                                       err[0].find(longer) != std::string::npos ||
+                                       err[0].starts_with("quobe-spi: error: " + args[0] + ": ");
+                    EXPECT_TRUE(named) << err[0];
+                    EXPECT_EQ(now, "old\n");
+                }
+                EXPECT_EQ(dir.Entries(), std::set<std::string>{c.target});
+            }
         }
     }
 }

@@ -39,5 +39,26 @@ TEST(LineNames, AnyNameThatFindsOneLineDecodesAsItsIndex) {
     EXPECT_EQ(other.out, "");
 }
 
+// A message about a line of a capture with many lines lists the first few dozen of them
+// and says how many more there are.
+TEST(LineNames, AMessageListsAFewDozenLinesAtMost) {
+    std::string vcd = "$timescale 1 ns $end\n";
+    std::string first = "#0\n";
+    for (int i = 0; i < 40; ++i) {
+        vcd += "$var wire 1 c" + std::to_string(i) + " w" + std::to_string(i) + " $end\n";
+        first += "0c" + std::to_string(i) + "\n";
+    }
+    const ScratchDir dir;
+    const std::string file = dir.File("forty.vcd");
+    WriteFile(file, vcd + "$enddefinitions $end\n" + first + "#10\n");
+    const RunResult run = Frames(file, {"--clock", "clk", "--mosi", "w1"});
+    EXPECT_EQ(run.status, 2);
+    std::string listed;
+    for (int i = 0; i < 32; ++i) listed += (i > 0 ? ", w" : "w") + std::to_string(i);
+    EXPECT_EQ(run.err, "quobe-spi: error: " + file +
+                           ": no line \"clk\" for --clock; the capture's lines are: " + listed +
+                           " and 8 more\n");
+}
+
 }  // namespace
 }  // namespace badinput

@@ -12,7 +12,7 @@ TEST(CaptureInfo, SummaryText) {
                                            {{"MOSI", BIT_LOW, {10, 20, 30}},
                                             {"CS#", BIT_HIGH, {5, 3990}},
                                             {"a-long-name", BIT_LOW, {}}});
-    EXPECT_EQ(capture::FormatCaptureInfo(capture::SummarizeCapture(*capture)),
+    EXPECT_EQ(capture::FormatCaptureInfo(*capture),
               "sample rate  16 MHz (16000000 Hz)\n"
               "samples      4000\n"
               "duration     0.00025000 s\n"

@@ -119,6 +119,16 @@ TEST(MalformedInput, TableOfBrokenFiles) {
         {session("gap.sr",
                  {{"metadata", Metadata({})}, {"logic-1-1", samples}, {"logic-1-3", samples}}),
          ErrorKind::Malformed, "sample chunk logic-1-2 is missing"},
+        {session("chunk0.sr",
+                 {{"metadata", Metadata({})}, {"logic-1-0", samples}, {"logic-1-1", samples}}),
+         ErrorKind::Malformed,
+         "entry logic-1-0 is not a sample chunk's name: chunks are logic-1-1, logic-1-2 and so "
+         "on, without leading zeros"},
+        {session("chunk01.sr",
+                 {{"metadata", Metadata({})}, {"logic-1-1", samples}, {"logic-1-01", samples}}),
+         ErrorKind::Malformed,
+         "entry logic-1-01 is not a sample chunk's name: chunks are logic-1-1, logic-1-2 and so "
+         "on, without leading zeros"},
     };
     // And the broken sessions that the program's bad-input table decodes.
     const SessionSources sources{real, good_with};

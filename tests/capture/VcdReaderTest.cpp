@@ -4,6 +4,7 @@
 
 #include "TestFiles.h"
 #include "capture/CaptureReader.h"
+#include "capture/TextArena.h"
 
 namespace capture_test {
 namespace {
@@ -226,6 +227,101 @@ TEST(VcdReader, AliasedCodesDriveEveryLineThatSharesThem) {
     ASSERT_EQ(capture->LineCount(), 2u);
     EXPECT_EQ(Transitions(*capture, 0), (std::vector<U64>{4}));
     EXPECT_EQ(Transitions(*capture, 1), (std::vector<U64>{4}));
+}
+
+// What a selection keeps: the lines it names their transitions (an alias of one of them
+// too, by its own line), the rest their counts or nothing; changes of a line that keeps
+// nothing are passed over, those of an undeclared code are still an error, and x or z
+// states are told only of the lines kept.
+TEST(VcdReader, ASelectionKeepsItsLinesAndPassesOverTheRest) {
+    const std::string vcd =
+        "$timescale 1 us $end\n$var wire 1 ! clk $end\n$var wire 1 \" d $end\n"
+        "$scope module a $end\n$var wire 1 ! clk $end\n$upscope $end\n"
+        "$var wire 1 # q $end\n$enddefinitions $end\n"
+        "#0 0! 0\" x#\n#3 1! 1\"\n#5 0! z#\n#7 0\" 1#\n#9\n";
+    struct Case {
+        const char* name;
+        host::LineSelection selection;
+        std::vector<host::LineKeeping> kept;
+        std::vector<U64> counts;
+        size_t warnings;
+    };
+    using K = host::LineKeeping;
+    const Case cases[] = {
+        {"every line",
+         {},
+         {K::Transitions, K::Transitions, K::Transitions, K::Transitions},
+         {2, 2, 2, 1},
+         1},
+        {"the alias alone",
+         {K::Nothing, {2}},
+         {K::Nothing, K::Nothing, K::Transitions, K::Nothing},
+         {0, 0, 2, 0},
+         0},
+        {"one line, the rest counted",
+         {K::Count, {1}},
+         {K::Count, K::Transitions, K::Count, K::Count},
+         {2, 2, 2, 1},
+         1},
+        {"no line",
+         {K::Nothing, {}},
+         {K::Nothing, K::Nothing, K::Nothing, K::Nothing},
+         {0, 0, 0, 0},
+         0},
+        {"a line past the end",
+         {K::Nothing, {1, 9}},
+         {K::Nothing, K::Transitions, K::Nothing, K::Nothing},
+         {0, 2, 0, 0},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadOptions options;
+        options.select = [&c](const host::LineNames& names) {
+            EXPECT_EQ(names.Count(), 4u);
+            EXPECT_EQ(names.Name(2), "a.clk");
+            return c.selection;
+        };
+        Warnings warnings;
+        const auto capture = ReadVcd(vcd, options, &warnings);
+        ASSERT_EQ(capture->LineCount(), 4u);
+        EXPECT_EQ(capture->SampleCount(), 10u);
+        for (U32 line = 0; line < 4; ++line) {
+            EXPECT_EQ(capture->Kept(line), c.kept[line]) << line;
+            EXPECT_EQ(capture->TransitionCount(line), c.counts[line]) << line;
+        }
+        if (c.kept[2] == K::Transitions) {
+            EXPECT_EQ(Transitions(*capture, 2), (std::vector<U64>{3, 5}));
+        }
+        EXPECT_EQ(Transitions(*capture, 0).size(), c.kept[0] == K::Transitions ? 2u : 0u);
+        EXPECT_EQ(warnings.lines.size(), c.warnings);
+        const std::string undeclared = vcd.substr(0, vcd.size() - 3) + "1$\n#9\n";
+        options.select = [&c](const host::LineNames&) { return c.selection; };
+        EXPECT_NE(VcdError(undeclared, options).find("undeclared identifier \"$\""),
+                  std::string::npos);
+    }
+}
+
+// The index of a header's names holds them end to end, each found by its number, up to a
+// bound past which the header is refused with the kind of name that overflowed.
+TEST(VcdReader, TheNameIndexIsBounded) {
+    capture::TextArena names("wire names", 10);
+    EXPECT_EQ(names.Add("clk"), 0u);
+    EXPECT_EQ(names.Add(""), 1u);
+    EXPECT_EQ(names.Add("mosi"), 2u);
+    EXPECT_EQ(names.At(0), "clk");
+    EXPECT_EQ(names.At(1), "");
+    EXPECT_EQ(names.At(2), "mosi");
+    try {
+        names.Add("miso");
+        ADD_FAILURE() << "no error past the bound";
+    } catch (const CaptureError& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Malformed);
+        EXPECT_STREQ(e.what(),
+                     "the VCD header's wire names take more than 10 bytes; this reader keeps at "
+                     "most that");
+    }
+    EXPECT_EQ(names.Count(), 3u);
 }
 
 TEST(VcdReader, UnknownStatesReadLowWithOneWarningPerLine) {

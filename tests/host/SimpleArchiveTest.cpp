@@ -220,6 +220,16 @@ TEST(SimpleArchive, MalformedItemsAnswerFalse) {
     for (const char* s : {"1.5", "d", "dx", "d1.5x", "d 1", "s1"}) {
         EXPECT_FALSE(ReadsAs<double>(s, 42.0)) << s;
     }
+    // Numbers in forms that the archive does not write: they would pass for another field.
+    for (const char* s : {"08", "00", "007", "0008"}) EXPECT_FALSE(ReadsAs<U32>(s, 77)) << s;
+    for (const char* s : {"-0", "-07", "012"}) EXPECT_FALSE(ReadsAs<S32>(s, 77)) << s;
+    for (const char* s : {"00", "01"}) EXPECT_FALSE(ReadsAs<bool>(s, false)) << s;
+    for (const char* s : {"d1.50", "d01.5", "d1e0", "d+1", "d1.0", "d.5"}) {
+        EXPECT_FALSE(ReadsAs<double>(s, 42.0)) << s;
+    }
+    for (const char* s : {"c0.02", "c00.2", "c0.00", "c01.1"}) {
+        EXPECT_FALSE(ReadsAs<Channel>(s, Channel(9, 9))) << s;
+    }
     for (const char* s :
          {"x", "S", "abc", "s%", "s%4", "s%G1", "s%4G", "s%00", "sa b", "s\"", "s\\", "sab%"}) {
         EXPECT_FALSE(ReadsAs<const char*>(s, "unchanged")) << s;
@@ -296,7 +306,7 @@ host::ArchiveFault Missing(std::size_t item, const char* expected) {
     return {item, true, "", expected};
 }
 
-constexpr const char* kNumber = "a whole number";
+constexpr const char* kNumber = "a whole number in plain digits (no sign, no leading zero)";
 constexpr const char* kLine = "a line (c- or c, a device, a dot and an index)";
 constexpr const char* kText = "a text (s and its characters)";
 
@@ -339,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"NegativeLineIndex", "sA,c0.-1,5,6", Fault(2, "c0.-1", kLine), 4, 0},
         ReadingCase{"OnlyTheFirstFaultCounts", "s A,c,x,6", Fault(1, "s A", kText), 4, 0},
         ReadingCase{"EmptyField", "sA,c0.1,,6", Fault(3, "", kNumber), 4, 0},
+        ReadingCase{"LeadingZero", "sA,c0.1,5,08", Fault(4, "08", kNumber), 4, 0},
         ReadingCase{"TooFew", "sA,c0.1,5", Missing(4, kNumber), 3, 0},
         ReadingCase{"Empty", "", Missing(1, kText), 0, 0}),
     test_support::CaseName());

@@ -1,8 +1,10 @@
 #include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -54,7 +56,8 @@ class IgnoredSignal {
 };
 
 // Lowers the file size limit and ignores SIGXFSZ while a child is spawned; the child
-// inherits both, this process gets its own back afterwards.
+// inherits the limit (and starts with SIGXFSZ at its default action, as a shell leaves it),
+// this process gets its own back afterwards.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(const std::optional<std::uint64_t>& limit) {
@@ -109,6 +112,36 @@ bool InMask(const std::string& hex, int signal) {
     return (std::stoull(hex, nullptr, 16) >> (signal - 1)) & 1ULL;
 }
 
+// Starts `argv` as posix_spawn does with the file actions above, but as another user: a
+// forked child drops its groups and takes the user's group and user before it runs the
+// program. Between fork and exec only calls that are safe in a child of a threaded process.
+int SpawnAs(const UserIds& user, char* const argv[], int in, int out, int err,
+            const RunOptions& options, pid_t& pid) {
+    const pid_t child = ::fork();
+    if (child < 0) return errno;
+    if (child > 0) {
+        pid = child;
+        return 0;
+    }
+    ::dup2(in, STDIN_FILENO);
+    if (options.stdout_path) {
+        const int fd =
+            ::open(options.stdout_path->c_str(), O_WRONLY | (options.stdout_append ? O_APPEND : 0));
+        if (fd < 0) ::_exit(127);
+        ::dup2(fd, STDOUT_FILENO);
+    } else {
+        ::dup2(out, STDOUT_FILENO);
+    }
+    ::dup2(err, STDERR_FILENO);
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) {
+        ::_exit(127);
+    }
+    ::execve(argv[0], argv, environ);
+    ::_exit(127);
+}
+
 long OwnPeakRssKib() {
     rusage self{};
     ::getrusage(RUSAGE_SELF, &self);
@@ -140,13 +173,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    // Only the three standard streams, as a shell gives them: files that this process was
+    // given (by the test runner) would count against the child's limits.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     std::vector<std::string> argv_text{program};
-    if (options.address_space_kib) {
-        argv_text = {
-            "/bin/sh", "-c",
-            "ulimit -v " + std::to_string(*options.address_space_kib) + " && exec \"$0\" \"$@\"",
-            program};
+    if (options.address_space_kib || options.open_files) {
+        std::string limits;
+        if (options.address_space_kib) {
+            limits += "ulimit -v " + std::to_string(*options.address_space_kib) + " && ";
+        }
+        if (options.open_files)
+            limits += "ulimit -n " + std::to_string(*options.open_files) + " && ";
+        argv_text = {"/bin/sh", "-c", limits + "exec \"$0\" \"$@\"", program};
     }
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -163,8 +202,20 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     {
         const FileSizeLimit limit(options.file_size_limit);
         const CreationMask mask(options.umask);
-        spawned =
-            posix_spawn(&mPid, argv_text.front().c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        if (options.user) {
+            spawned = SpawnAs(*options.user, argv.data(), in[0], out[1], err[1], options, mPid);
+        } else {
+            spawned = posix_spawn(&mPid, argv_text.front().c_str(), &actions, &attributes,
+                                  argv.data(), environ);
+        }
+        posix_spawnattr_destroy(&attributes);
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
@@ -229,6 +280,30 @@ bool ChildProcess::WaitUntilThreadNamed(const std::string& name, bool running) {
             if (std::getline(comm, text) && text == name) return running;
         }
         return !running;
+    });
+}
+
+bool ChildProcess::WaitUntilReadToTheEnd(const std::string& path) {
+    const std::string proc = "/proc/" + std::to_string(mPid);
+    return WaitUntil([&] {
+        struct stat file {};
+        if (::stat(path.c_str(), &file) != 0) return false;
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", error)) {
+            struct stat open {};
+            if (::stat(fd.path().c_str(), &open) != 0 || open.st_dev != file.st_dev ||
+                open.st_ino != file.st_ino) {
+                continue;
+            }
+            std::ifstream info(proc + "/fdinfo/" + fd.path().filename().string());
+            std::string field;
+            long long position = -1;
+            while (info >> field) {
+                if (field == "pos:" && info >> position) break;
+            }
+            if (position == static_cast<long long>(file.st_size)) return true;
+        }
+        return false;
     });
 }
 
@@ -355,6 +430,13 @@ RunResult ChildProcess::Finish(bool close_input) {
     result.peak_rss_kib = mPeakRssKib;
     result.parent_rss_kib = mParentRssKib;
     return result;
+}
+
+std::optional<UserIds> UnprivilegedUser() {
+    if (::geteuid() != 0) return std::nullopt;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || nobody->pw_uid == 0) return std::nullopt;
+    return UserIds{nobody->pw_uid, nobody->pw_gid};
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

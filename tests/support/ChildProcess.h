@@ -19,6 +19,12 @@
 
 namespace test_support {
 
+// A user to run a program as.
+struct UserIds {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
 struct RunOptions {
     // Written to standard input, which is then closed (at once when empty).
     std::string input;
@@ -31,13 +37,20 @@ struct RunOptions {
     // Standard output is a pipe whose reading end is already closed, as `| head` leaves it
     // once head has ended: a write raises SIGPIPE (or fails with EPIPE where it is ignored).
     bool closed_stdout = false;
-    // Largest file, in bytes, that the process may write (RLIMIT_FSIZE); writing past it
-    // fails with EFBIG.
+    // Largest file, in bytes, that the process may write (RLIMIT_FSIZE). The process starts
+    // with SIGXFSZ at its default action, which ends it at a write past the limit unless
+    // it ignores the signal itself (then the write fails with EFBIG).
     std::optional<std::uint64_t> file_size_limit;
     // Largest address space, in KiB, that the process may map (RLIMIT_AS, set in the child
     // by the shell's `ulimit -v` before it runs the program); an allocation past it fails.
     // No use under a sanitizer, which maps terabytes of shadow memory.
     std::optional<std::uint64_t> address_space_kib;
+    // Most files that the process may have open at once (RLIMIT_NOFILE, set as the shell's
+    // `ulimit -n` sets it); an open past it fails with EMFILE.
+    std::optional<std::uint64_t> open_files;
+    // The user (and group, without supplementary groups) that the process runs as; this
+    // process must be root to give them.
+    std::optional<UserIds> user;
 };
 
 struct RunResult {
@@ -70,6 +83,9 @@ class ChildProcess {
     // Waits until the process runs a thread of that name (pthread_setname_np), or, with
     // `running` false, until it runs none; false if the process ended first.
     bool WaitUntilThreadNamed(const std::string& name, bool running = true);
+    // Waits until the process holds the file at `path` open and has read it to its current
+    // end (the position of its descriptor is the file's size); false if it ended first.
+    bool WaitUntilReadToTheEnd(const std::string& path);
     void Signal(int signal);
     // Reads standard error until what it read holds `text` or the process closes it, and
     // answers whether it came; Finish's result keeps what was read here in front.
@@ -105,6 +121,9 @@ class ChildProcess {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 std::optional<std::string> FindProgram(const std::string& name);
+// A user other than root to run a program as, for tests of what another user may do: the
+// system's "nobody", when this process runs as root; nothing otherwise (such tests skip).
+std::optional<UserIds> UnprivilegedUser();
 bool IsExecutable(const std::string& path);
 // RunProgram of the built quobe-spi.
 RunResult RunQuobe(const std::vector<std::string>& args, const RunOptions& options = {});
