@@ -58,6 +58,10 @@ class DecodeCommand : public Command {
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
         RefuseOutput("decode", mRequest.output.target, FilesRead(mRequest, context));
         RefuseSessionOverOutput("decode", mRequest.capture.acquire.save, mRequest.output.target);
+        if (!mRequest.capture.acquire.save.empty()) {
+            RefuseOutput("decode", mRequest.capture.acquire.save, FilesRead(mRequest, context),
+                         "--save");
+        }
         return RunDecode(mRequest, context);
     }
 

@@ -9,6 +9,7 @@
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
+#include "app/output/OutputRefusals.h"
 #include "app/terminal/Console.h"
 #include "app/terminal/Progress.h"
 #include "app/terminal/TerminalText.h"
@@ -43,10 +44,13 @@ class SummaryCommand : public Command {
         if (!mRequest.spi.clock && !mRequest.spi.settings) {
             ThrowUsage("summary: give the clock line with --clock CH (or --settings)");
         }
+        if (!mRequest.capture.acquire.save.empty()) {
+            RefuseOutput("summary", mRequest.capture.acquire.save, FilesRead(mRequest, context),
+                         "--save");
+        }
         DecodedCapture decoded(mRequest, context);
         ProgressLine progress;
-        DecodeFigures gathered(decoded, !context.quiet, progress,
-                               report::Gathering::Everything);
+        DecodeFigures gathered(decoded, !context.quiet, progress, report::Gathering::Everything);
         // The figures see every frame as it is committed: the results are read only to let
         // them go, so that memory stays flat however long the capture.
         decoded.DecodeWhileWriting(progress, ReadAndRelease, gathered.Hooks());

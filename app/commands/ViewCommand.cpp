@@ -110,6 +110,10 @@ class ViewCommand : public Command {
         if (mRequest.output.target.empty()) ThrowUsage("view: -o needs a file name");
         RefuseOutput("view", mRequest.output.target, FilesRead(mRequest, context));
         RefuseSessionOverOutput("view", mRequest.capture.acquire.save, mRequest.output.target);
+        if (!mRequest.capture.acquire.save.empty()) {
+            RefuseOutput("view", mRequest.capture.acquire.save, FilesRead(mRequest, context),
+                         "--save");
+        }
         return RunView(mRequest, context);
     }
 

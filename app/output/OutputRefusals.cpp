@@ -23,9 +23,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 constexpr const char* kAnother = "give another output file";
 
-[[noreturn]] void Refuse(const std::string& command, const std::string& output,
-                         const std::string& why) {
-    ThrowUsage(command + ": -o " + output + " " + why);
+[[noreturn]] void Refuse(const std::string& command, const std::string& flag,
+                         const std::string& output, const std::string& why) {
+    ThrowUsage(command + ": " + flag + " " + output + " " + why);
 }
 
 // What of the program itself the file is, if anything: the executable, or a library mapped
@@ -79,7 +79,7 @@ std::string OctalMode(mode_t mode) {
 }  // namespace
 
 void RefuseOutput(const std::string& command, const std::string& output,
-                  const std::vector<ReadFile>& reads) {
+                  const std::vector<ReadFile>& reads, const std::string& flag) {
     if (output == "-") return;
     struct stat out {};
     if (::stat(output.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return;
@@ -89,25 +89,25 @@ void RefuseOutput(const std::string& command, const std::string& output,
         const int status =
             read.path == "-" ? ::fstat(STDIN_FILENO, &in) : ::stat(read.path.c_str(), &in);
         if (status == 0 && SameFile(in, out)) {
-            Refuse(command, output,
+            Refuse(command, flag, output,
                    "is " + read.what + " (" + ShownCaptureName(read.path) + "); " + kAnother);
         }
     }
     const std::string own = ProgramFileAt(out);
-    if (!own.empty()) Refuse(command, output, "is " + own + "; " + kAnother);
+    if (!own.empty()) Refuse(command, flag, output, "is " + own + "; " + kAnother);
 
     // The file that standard output already is gets written in place, not replaced.
     struct stat standard_output {};
     if (::fstat(STDOUT_FILENO, &standard_output) == 0 && SameFile(standard_output, out)) return;
     const bool writable = ::faccessat(AT_FDCWD, output.c_str(), W_OK, AT_EACCESS) == 0;
     if (!writable || (out.st_mode & 0222) == 0) {
-        Refuse(command, output,
+        Refuse(command, flag, output,
                "is read-only (mode " + OctalMode(out.st_mode) +
                    "): make it writable to have it replaced, or " + kAnother);
     }
     const uid_t user = ::geteuid();
     if (out.st_uid != user && user != 0) {
-        Refuse(command, output,
+        Refuse(command, flag, output,
                "belongs to " + UserName(out.st_uid) + ", and a file written by this run would " +
                    "belong to " + UserName(user) + ": write it as its owner, or " + kAnother);
     }

@@ -25,9 +25,10 @@ struct ReadFile {
     std::string what;
 };
 
-// A usage error when `output` may not be replaced, as above; `command` begins the message.
+// A usage error when `output` may not be replaced, as above; `command` begins the message,
+// and `flag` names the option that gave the file (-o, or --save for a saved session).
 void RefuseOutput(const std::string& command, const std::string& output,
-                  const std::vector<ReadFile>& reads);
+                  const std::vector<ReadFile>& reads, const std::string& flag = "-o");
 
 // The settings file that a --settings value names ("@FILE"), if any.
 std::vector<ReadFile> SettingsFileRead(const std::string& settings_value);

@@ -4,6 +4,8 @@
 // every case the good files that -o and --save name are left as they were.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <ostream>
 
@@ -102,6 +104,16 @@ TEST(AcquireSave, RefusesTheOutputAndTheInput) {
     EXPECT_EQ(not_a_session.status, 2) << not_a_session.err;
     EXPECT_EQ(ReadFile(session), before);
     EXPECT_FALSE(test_support::Exists(output));
+    // And -o's other refusals, such as a read-only file.
+    const std::string read_only = dir.File("read-only.sr");
+    WriteFile(read_only, "a good session\n");
+    ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+    const RunResult refused =
+        RunQuobe(Joined({"decode", "--replay", session, "--save", read_only}, lines));
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("decode: --save " + read_only + " "), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadFile(read_only), "a good session\n");
 }
 
 }  // namespace
