@@ -132,6 +132,8 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
     std::thread decoder([&] {
         try {
             decoded.Decode(progress, hooks);
+            // An acquisition's --save is put in place; one the queue's bound stopped is told.
+            decoded.Input().ReportAcquisition();
             index.SetResults(decoded.Session().Results());
             std::vector<std::string> warnings =
                 report::WarningLines(figures->Finish(), decoded.Capture().TriggerSample(),
