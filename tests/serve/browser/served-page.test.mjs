@@ -141,8 +141,16 @@ test("search runs on the server; the transcript's hits lead to their frames", as
     assert.deepEqual(state.search.hits, want);
     assert.equal(state.selected, want[0]);
 
-    await page.evaluate(() => window.__serve.search("Reset", "transcript"));
+    await page.evaluate(() => window.__serve.showTab("transcript"));
+    await settled(page);
+    await page.evaluate(() => window.__serve.search("Reset"));
+    // On a busy machine the page may be quiet before the new search's rows are drawn: look
+    // again until the transcript's rows are there.
     state = await settled(page);
+    for (let tries = 0; tries < 100 && !(state.rows[0] && state.rows[0].text !== undefined); ++tries) {
+      await new Promise((r) => setTimeout(r, 50));
+      state = await settled(page);
+    }
     const lineHits = transcript.map((l, i) => (l.toLowerCase().includes("reset") ? i : -1)).filter((i) => i >= 0);
     assert.equal(state.search.count, lineHits.length);
     assert.equal(state.rows[0].text, transcript[lineHits[0]]);
