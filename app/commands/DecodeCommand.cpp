@@ -5,13 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/acquire/SaveTarget.h"
 #include "app/cli/AppError.h"
 #include "app/commands/Commands.h"
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
-#include "app/output/OutputRefusals.h"
 #include "app/terminal/Progress.h"
 #include "host/model/Capture.h"
 
@@ -56,12 +54,7 @@ class DecodeCommand : public Command {
         if (mJson) mRequest.output.form = OutputForm::Json;
         if (mTable) mRequest.output.form = OutputForm::Table;
         if (mRequest.output.target.empty()) ThrowUsage("decode: -o needs a file name");
-        RefuseOutput("decode", mRequest.output.target, FilesRead(mRequest, context));
-        RefuseSessionOverOutput("decode", mRequest.capture.acquire.save, mRequest.output.target);
-        if (!mRequest.capture.acquire.save.empty()) {
-            RefuseOutput("decode", mRequest.capture.acquire.save, FilesRead(mRequest, context),
-                         "--save");
-        }
+        RefuseOutputs("decode", mRequest, context);
         return RunDecode(mRequest, context);
     }
 

@@ -9,7 +9,6 @@
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
-#include "app/output/OutputRefusals.h"
 #include "app/terminal/Console.h"
 #include "app/terminal/Progress.h"
 #include "app/terminal/TerminalText.h"
@@ -44,10 +43,7 @@ class SummaryCommand : public Command {
         if (!mRequest.spi.clock && !mRequest.spi.settings) {
             ThrowUsage("summary: give the clock line with --clock CH (or --settings)");
         }
-        if (!mRequest.capture.acquire.save.empty()) {
-            RefuseOutput("summary", mRequest.capture.acquire.save, FilesRead(mRequest, context),
-                         "--save");
-        }
+        RefuseOutputs("summary", mRequest, context);
         DecodedCapture decoded(mRequest, context);
         ProgressLine progress;
         DecodeFigures gathered(decoded, !context.quiet, progress, report::Gathering::Everything);

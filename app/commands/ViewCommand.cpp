@@ -8,13 +8,11 @@
 #include <new>
 #include <optional>
 
-#include "app/acquire/SaveTarget.h"
 #include "app/cli/AppError.h"
 #include "app/commands/Commands.h"
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
-#include "app/output/OutputRefusals.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
 #include "host/model/Capture.h"
@@ -108,12 +106,7 @@ class ViewCommand : public Command {
             ThrowUsage("view: give the clock line with --clock CH (or --settings)");
         }
         if (mRequest.output.target.empty()) ThrowUsage("view: -o needs a file name");
-        RefuseOutput("view", mRequest.output.target, FilesRead(mRequest, context));
-        RefuseSessionOverOutput("view", mRequest.capture.acquire.save, mRequest.output.target);
-        if (!mRequest.capture.acquire.save.empty()) {
-            RefuseOutput("view", mRequest.capture.acquire.save, FilesRead(mRequest, context),
-                         "--save");
-        }
+        RefuseOutputs("view", mRequest, context);
         return RunView(mRequest, context);
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/acquire/AcquireFlags.h"
+#include "app/acquire/SaveTarget.h"
 #include "app/cli/OptionChecks.h"
 #include "app/decode/PluginLoader.h"
 #include "host/types/DisplayBaseNames.h"
@@ -81,6 +82,17 @@ std::vector<ReadFile> FilesRead(const DecodeRequest& request, const AppContext& 
     }
     reads.push_back({LocatePlugin(context.plugin_path), "the analyzer plug-in"});
     return reads;
+}
+
+void RefuseOutputs(const std::string& command, const DecodeRequest& request,
+                   const AppContext& context) {
+    const std::vector<ReadFile> reads = FilesRead(request, context);
+    const std::string& output = request.output.target;
+    if (!output.empty()) RefuseOutput(command, output, reads);
+    const std::string& save = request.capture.acquire.save;
+    if (save.empty()) return;
+    RefuseSessionOverOutput(command, save, output);
+    RefuseOutput(command, save, reads, "--save");
 }
 
 }  // namespace app

@@ -26,4 +26,9 @@ CLI::Option* AddDecodeArguments(CLI::App& command, DecodeRequest& request, const
 // capture, the settings file, the analyzer plug-in.
 std::vector<ReadFile> FilesRead(const DecodeRequest& request, const AppContext& context);
 
+// Usage errors for the files `request` would write that may not be replaced (OutputRefusals.h):
+// its -o file, if any, and the session that --save names, which may not be the -o file either.
+void RefuseOutputs(const std::string& command, const DecodeRequest& request,
+                   const AppContext& context);
+
 }  // namespace app
