@@ -167,16 +167,26 @@ TEST_F(ManPage, ItsExamplesRun) {
     const std::string bin = kQuobeProgram.substr(0, kQuobeProgram.rfind('/'));
     for (const std::string& command : commands) {
         SCOPED_TRACE(command);
-        // An acquisition needs a build with libsigrok; one that goes on until Ctrl-C is
-        // given one after a second, as a user would.
+        // An acquisition needs a build with libsigrok.
         if (command.find(" --driver ") != std::string::npos && !QUOBE_HAVE_ACQUISITION) continue;
         const bool continuous = command.find(" --continuous") != std::string::npos;
         // What goes to standard output is kept, unless the example sends it somewhere.
         const bool redirected = command.find(" > ") != std::string::npos;
+        const std::string line = command + (redirected ? "" : " > last.out");
+        // One that goes on until Ctrl-C is given one a second after its acquisition has
+        // begun, as a user would: once the temporary file of its --save is there (on a
+        // loaded machine the program may take more than a second to start).
+        const std::string run_line =
+            continuous ? line + " & pid=$!; tries=0; "
+                                "until [ -n \"$(ls -A | grep '^\\.qs-')\" ] || "
+                                "! kill -0 $pid 2>/dev/null || [ $tries -ge 600 ]; "
+                                "do sleep 0.05; tries=$((tries + 1)); done; "
+                                "sleep 1; kill -INT $pid 2>/dev/null; wait $pid"
+                       : line;
+        ASSERT_TRUE(!continuous || command.find(" --save ") != std::string::npos) << command;
         const RunResult run = RunProgram(
-            "/bin/sh", {"-c", "cd '" + dir.Path() + "' && PATH='" + bin + "':\"$PATH\" " +
-                                  (continuous ? "timeout --preserve-status -s INT 1 " : "") +
-                                  command + (redirected ? "" : " > last.out")});
+            "/bin/sh", {"-c", "cd '" + dir.Path() + "' || exit 2; PATH='" + bin + "':\"$PATH\"; " +
+                                  run_line});
         EXPECT_EQ(run.status, 0) << run.err;
         // The bundled sample warns of its one skipped period; nothing fails.
         EXPECT_EQ(run.err.find("quobe-spi: error:"), std::string::npos) << run.err;
