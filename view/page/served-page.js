@@ -217,6 +217,7 @@ class ServedSearch {
     this.count = 0;
     this.at = -1;
     this.timer = null;
+    this.run = 0;
   }
 
   set(text) {
@@ -225,32 +226,36 @@ class ServedSearch {
     this.timer = setTimeout(() => this.restart(), 150);
   }
 
+  // Starts the search over the list on show now. Each start supersedes the ones before
+  // it (a tab switch starts one too): an answer for a superseded one is dropped, so that
+  // the hits shown are always those of the list they were searched in.
   async restart() {
     const page = this.page;
     const lists = page.lists;
     const text = this.text.trim();
+    const tab = lists.tab;
+    const run = ++this.run;
+    clearTimeout(this.timer);
     this.at = -1;
-    if (!text) {
-      this.id = 0;
-      lists.hits = null;
-      this.done = true;
-      this.count = 0;
-      lists.render();
-      this.show();
-      return;
-    }
-    const started = await page.track(apiGet("/api/search", { q: text, list: lists.tab }));
+    this.count = 0;
+    this.id = 0;
+    this.done = !text;
+    lists.hits = text ? [] : null;
+    lists.render();
+    this.show();
+    if (!text) return;
+    const started = await page.track(apiGet("/api/search", { q: text, list: tab }));
+    if (run !== this.run) return;
     this.id = started.id;
-    this.done = false;
-    lists.hits = [];
     let shownFirst = false;
-    while (this.id === started.id) {
+    for (;;) {
       const got = await page.track(apiGet("/api/search/results", { id: started.id, from: lists.hits.length }));
-      if (this.id !== started.id) return;
+      if (run !== this.run) return;
       lists.hits.push(...got.hits);
       this.count = got.count;
       this.done = got.done && lists.hits.length >= Math.min(got.count, 1000000);
       lists.render();
+      // The first hit is shown as soon as it is found, the search going on.
       if (!shownFirst && lists.hits.length > 0) {
         shownFirst = true;
         this.step(1);
@@ -286,7 +291,7 @@ function publishServedState(page) {
     slice: page.slice ? { from: page.slice.from, to: page.slice.to, cols: page.slice.cols } : null,
     lines: m.lines.map((l) => ({ label: l.label, edges: l.columns ? null : Array.from(l.edges), columns: l.columns, initial: l.initial, markers: l.markers ? l.markers.samples.length : 0 })),
     frames: { first: m.frames.count ? m.frames.index[0] : null, count: m.frames.count, columns: m.frames.columns ? m.frames.columns.length : 0 },
-    drawn: { edges: d.edges, busyColumns: d.busyColumns, bubbles: d.bubbles, bubbleTexts: d.bubbleTexts, frameColumns: d.frameColumns, markers: d.markers, packets: d.packets },
+    drawn: { edges: d.edges, busyColumns: d.busyColumns, bubbles: d.bubbles, bubbleTexts: d.bubbleTexts, frameColumns: d.frameColumns, markers: d.markers, packets: d.packets, packetLabels: d.packetLabels },
     rows: page.lists.shown,
     tab: page.lists.tab,
     selected: page.selected,
