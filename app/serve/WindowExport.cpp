@@ -10,6 +10,7 @@
 #include "app/cli/AppError.h"
 #include "app/decode/DecodedCapture.h"
 #include "app/serve/QueryText.h"
+#include "app/serve/ServeApi.h"
 #include "app/terminal/Progress.h"
 #include "host/io/TemporaryFiles.h"
 #include "host/model/Capture.h"
@@ -90,8 +91,8 @@ WindowExport::WindowExport(DecodeRequest request, const AppContext& context, boo
 }
 
 HttpResponse WindowExport::Answer(const HttpRequest& request) {
-    const U64 from = QueryNumber(request.query, "from", 0, kMaxExportSample);
-    const U64 to = QueryNumber(request.query, "to", 0, kMaxExportSample);
+    const U64 from = QueryNumber(request.query, "from", 0, kMaxSample);
+    const U64 to = QueryNumber(request.query, "to", 0, kMaxSample);
     const std::string format = QueryText(request.query, "format", "csv");
     if (format != "csv" && format != "transcript") throw BadRequest("format is csv or transcript");
     if (from > to) throw BadRequest("from must not lie after to");

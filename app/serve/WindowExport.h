@@ -13,9 +13,6 @@
 
 namespace app::serve {
 
-// The largest sample number a request names (as the other requests).
-inline constexpr U64 kMaxExportSample = U64{1} << 53;
-
 class WindowExport {
   public:
     // `request`: serve's own; `rereadable`: whether its input is a file that can be read
