@@ -22,6 +22,7 @@
 #include "app/serve/HttpServer.h"
 #include "app/serve/ServeApi.h"
 #include "app/serve/ServeIndex.h"
+#include "app/serve/WindowExport.h"
 #include "app/terminal/Console.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
@@ -98,6 +99,11 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
 
     const std::string token = serve::MakeToken();
     serve::ServeApi api(index, state, token);
+    // Exports read the capture file again over their window; input that cannot be read
+    // again is refused.
+    serve::WindowExport exporter(request, context,
+                                 !live && !request.capture.acquire.Given(), state.has_transcript);
+    api.SetExport([&exporter](const serve::HttpRequest& r) { return exporter.Answer(r); });
     const std::string address = options.listen.value_or("127.0.0.1");
     std::optional<serve::HttpServer> server;
     try {

@@ -3,6 +3,7 @@
 // with both data lines in use, the transcript.
 //   quobe-spi view capture.sr --clock CLK --mosi MOSI --miso MISO --enable CS -o capture.html
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -16,6 +17,7 @@
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
 #include "host/model/Capture.h"
+#include "host/model/ResultsObserver.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/HostDiagnostics.h"
 #include "host/sdk/OpenExports.h"
@@ -27,6 +29,30 @@ namespace {
 
 // The most frames a page holds: past it, the page would take gigabytes to build and open.
 constexpr U64 kViewMostFrames = 4'000'000;
+
+// Passes what the worker commits on to the command's observer (if any), and tells when the
+// frames have passed `most`.
+class FrameBound : public host::ResultsObserver {
+  public:
+    FrameBound(U64 most, host::ResultsObserver* forward) : mMost(most), mForward(forward) {}
+    bool WantsMarkers() const override { return mForward != nullptr && mForward->WantsMarkers(); }
+    void OnMarker(const Channel& channel, U64 sample, MarkerType type) override {
+        if (mForward != nullptr) mForward->OnMarker(channel, sample, type);
+    }
+    void OnFrame(U64 frame_index, const Frame& frame) override {
+        if (frame_index >= mMost) mPassed.store(true, std::memory_order_relaxed);
+        if (mForward != nullptr) mForward->OnFrame(frame_index, frame);
+    }
+    void OnPacket(U64 packet_id, U64 first_frame, U64 last_frame) override {
+        if (mForward != nullptr) mForward->OnPacket(packet_id, first_frame, last_frame);
+    }
+    bool Passed() const { return mPassed.load(std::memory_order_relaxed); }
+
+  private:
+    U64 mMost;
+    host::ResultsObserver* mForward;
+    std::atomic<bool> mPassed{false};
+};
 
 void ThrowOnFileErrors(const host::DiagnosticsScope& scope, const std::string& target) {
     if (scope.ExportCancelled()) throw Interrupted();
@@ -63,13 +89,29 @@ int RunView(const DecodeRequest& request, const AppContext& context) {
     ProgressLine progress;
     std::optional<DecodeFigures> figures;
     if (!context.quiet) figures.emplace(decoded, true, progress, report::Gathering::Warnings);
-    decoded.Decode(progress, figures ? figures->Hooks() : DecodeHooks{});
-
-    const U64 frames = decoded.Results().GetNumFrames();
-    if (frames > kViewMostFrames) {
-        ThrowUsage(decoded.Input().ShownName() + ": " + std::to_string(frames) +
-                   " frames are more than a page holds (" + std::to_string(kViewMostFrames) +
-                   "): look at them with quobe-spi serve, or give a window with --from and --to");
+    DecodeHooks hooks = figures ? figures->Hooks() : DecodeHooks{};
+    // The decode stops as soon as the frames pass the bound: no page is made of them.
+    FrameBound bound(kViewMostFrames, hooks.observer);
+    hooks.observer = &bound;
+    bool stopped = false;
+    hooks.poll = [&, figures_poll = hooks.poll] {
+        if (figures_poll) figures_poll();
+        if (!stopped && bound.Passed()) {
+            stopped = true;
+            decoded.Session().RequestStop();
+            decoded.Input().Stop();
+        }
+    };
+    try {
+        decoded.Decode(progress, hooks);
+    } catch (const AppError&) {
+        // The stop above ends the decode before the capture's end, which it tells.
+        if (!bound.Passed()) throw;
+    }
+    if (bound.Passed()) {
+        ThrowUsage(decoded.Input().ShownName() + ": more than " + std::to_string(kViewMostFrames) +
+                   " frames, more than a page holds: look at them with quobe-spi serve, or give "
+                   "a window with --from and --to");
     }
     try {
         WritePage(decoded, request, context);

@@ -1,6 +1,9 @@
 #include "app/serve/HttpServer.h"
 
+#include <poll.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
@@ -26,6 +29,10 @@ HttpResponse JsonError(int status, const std::string& message) {
     response.status = status;
     response.body = "{\"error\":" + JsonQuoted(message) + "}";
     return response;
+}
+
+ResponseFile::~ResponseFile() {
+    if (fd >= 0) ::close(fd);
 }
 
 std::string MakeToken() {
@@ -153,24 +160,72 @@ class HttpServer::Impl {
             }
             const http::request<http::empty_body>& request = mParser->get();
             const bool head = request.method() == http::verb::head;
-            Send(mServer.Answer(request), request.keep_alive(), head);
+            const int socket = mStream.socket().native_handle();
+            Send(mServer.Answer(request, [socket] { return PeerClosed(socket); }),
+                 request.keep_alive(), head);
+        }
+
+        // Whether the peer closed the connection (or it broke): a zero-time poll, which
+        // leaves any bytes it sent unread.
+        static bool PeerClosed(int socket) {
+            pollfd entry{socket, POLLRDHUP, 0};
+            return ::poll(&entry, 1, 0) > 0 &&
+                   (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
         }
 
         void Send(const HttpResponse& answer, bool keep_alive, bool head) {
+            if (answer.file && !head) {
+                SendFile(answer, keep_alive);
+                return;
+            }
             auto response = std::make_shared<http::response<http::string_body>>();
-            response->version(11);
-            response->result(static_cast<unsigned>(answer.status));
-            response->set(http::field::server, "quobe-spi");
-            response->set(http::field::content_type, answer.content_type);
-            response->set(http::field::cache_control, "no-store");
-            response->set("X-Content-Type-Options", "nosniff");
-            response->set("Referrer-Policy", "no-referrer");
-            response->set("X-Frame-Options", "DENY");
-            for (const auto& [name, value] : answer.headers) response->set(name, value);
+            SetHeaders(*response, answer);
             response->body() = head ? std::string() : answer.body;
             response->prepare_payload();
-            if (head) response->content_length(answer.body.size());
+            if (head) response->content_length(FileOrBodySize(answer));
             response->keep_alive(keep_alive);
+            Write(response, keep_alive);
+        }
+
+        // The file is read as it is written out; a client that goes away ends the write.
+        void SendFile(const HttpResponse& answer, bool keep_alive) {
+            auto response = std::make_shared<http::response<http::file_body>>();
+            SetHeaders(*response, answer);
+            beast::error_code ec;
+            beast::file file;
+            const int fd = ::dup(answer.file->fd);
+            if (fd >= 0) file.native_handle(fd);
+            if (fd < 0 || (response->body().reset(std::move(file), ec), ec)) {
+                Send(JsonError(500, "cannot read the answer's file"), false, false);
+                return;
+            }
+            response->prepare_payload();
+            response->keep_alive(keep_alive);
+            Write(response, keep_alive);
+        }
+
+        static std::uint64_t FileOrBodySize(const HttpResponse& answer) {
+            struct stat status {};
+            if (answer.file && ::fstat(answer.file->fd, &status) == 0)
+                return static_cast<std::uint64_t>(status.st_size);
+            return answer.body.size();
+        }
+
+        template <typename Message>
+        static void SetHeaders(Message& response, const HttpResponse& answer) {
+            response.version(11);
+            response.result(static_cast<unsigned>(answer.status));
+            response.set(http::field::server, "quobe-spi");
+            response.set(http::field::content_type, answer.content_type);
+            response.set(http::field::cache_control, "no-store");
+            response.set("X-Content-Type-Options", "nosniff");
+            response.set("Referrer-Policy", "no-referrer");
+            response.set("X-Frame-Options", "DENY");
+            for (const auto& [name, value] : answer.headers) response.set(name, value);
+        }
+
+        template <typename Message>
+        void Write(const std::shared_ptr<Message>& response, bool keep_alive) {
             mStream.expires_after(mServer.mLimits.write_deadline);
             http::async_write(mStream, *response,
                               [self = shared_from_this(), response, keep_alive](
@@ -216,7 +271,8 @@ class HttpServer::Impl {
         std::make_shared<Connection>(std::move(socket), *this)->Read();
     }
 
-    HttpResponse Answer(const http::request<http::empty_body>& request) {
+    HttpResponse Answer(const http::request<http::empty_body>& request,
+                        std::function<bool()> client_gone) {
         if (request.method() != http::verb::get && request.method() != http::verb::head) {
             return JsonError(405, "only GET and HEAD are answered");
         }
@@ -225,6 +281,7 @@ class HttpServer::Impl {
         for (const std::string& name : mHosts) host_ok = host_ok || host == name;
         if (!host_ok) return JsonError(403, "the Host header does not name this server");
         HttpRequest parsed;
+        parsed.client_gone = std::move(client_gone);
         const std::string target(request.target());
         std::string error;
         if (!SplitTarget(target, parsed.path, parsed.query, error)) return JsonError(400, error);

@@ -8,7 +8,8 @@
 //   - at most kMaxConnections connections at once: a further one is closed at once;
 //   - a request must arrive whole within kRequestDeadline, and a connection idle that
 //     long is closed; a response that the client does not read within kWriteDeadline is
-//     dropped, as is one whose client went away.
+//     dropped, as is one whose client went away. A handler may ask whether the client
+//     has gone meanwhile (HttpRequest::client_gone), and may answer with a file.
 // No CORS header is ever sent.
 #pragma once
 
@@ -23,12 +24,25 @@ namespace app::serve {
 struct HttpRequest {
     std::string path;                          // without the query
     std::map<std::string, std::string> query;  // decoded; each name once
+    // Whether the client has closed its connection: a long answer asks it to stop early.
+    std::function<bool()> client_gone = [] { return false; };
+};
+
+// An open file that a response sends as its body; closed with the last owner.
+struct ResponseFile {
+    explicit ResponseFile(int descriptor) : fd(descriptor) {}
+    ~ResponseFile();
+    ResponseFile(const ResponseFile&) = delete;
+    ResponseFile& operator=(const ResponseFile&) = delete;
+    int fd;
 };
 
 struct HttpResponse {
     int status = 200;
     std::string content_type = "application/json";
     std::string body;
+    // When set, the body is this file's bytes from its start instead (a download).
+    std::shared_ptr<ResponseFile> file;
     // Extra headers (Set-Cookie), as name and value.
     std::map<std::string, std::string> headers;
 };

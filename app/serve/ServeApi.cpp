@@ -130,6 +130,7 @@ class SearchJobs {
   private:
     static constexpr std::size_t kKeptJobs = 4;
     static constexpr std::size_t kMostHitsKept = 1'000'000;
+    static constexpr U64 kLinesALock = 4096;
 
     struct Job {
         U64 id = 0;
@@ -174,16 +175,25 @@ class SearchJobs {
             const bool finished = mState.done.load();
             U64 count = 0;
             if (job.transcript) {
-                std::lock_guard<std::mutex> lock(mState.mutex);
-                count = finished ? mState.starts.size() : 0;
-                for (; at < count && !job.cancel.load(); ++at) {
-                    const std::size_t begin = mState.starts[at];
-                    const std::size_t end =
-                        at + 1 < count ? mState.starts[at + 1] : mState.transcript.size();
-                    if (Lower(mState.transcript.substr(begin, end - begin)).find(job.needle) !=
-                        std::string::npos) {
-                        Hit(job, at, at + 1);
+                // The transcript is set once, when the decode is done; it is read a stretch
+                // of lines at a time, so that the page's requests for its lines (the hits
+                // it shows) are answered while the search goes on.
+                for (bool more = true; more && !job.cancel.load();) {
+                    std::lock_guard<std::mutex> lock(mState.mutex);
+                    count = finished ? mState.starts.size() : 0;
+                    const U64 stretch_end = std::min<U64>(count, at + kLinesALock);
+                    for (; at < stretch_end && !job.cancel.load(); ++at) {
+                        const std::size_t begin = mState.starts[at];
+                        const std::size_t end =
+                            at + 1 < count ? mState.starts[at + 1] : mState.transcript.size();
+                        if (Lower(mState.transcript.substr(begin, end - begin)).find(job.needle) !=
+                            std::string::npos) {
+                            Hit(job, at, at + 1);
+                        }
                     }
+                    more = at < count;
+                    std::lock_guard<std::mutex> hits_lock(job.mutex);
+                    job.scanned = at;
                 }
             } else if (mIndex.HasResults()) {
                 count = mIndex.FrameCount();
@@ -232,6 +242,10 @@ HttpResponse ServeApi::Answer(const HttpRequest& request) {
         if (request.path == "/api/edges") return Edges(request);
         if (request.path == "/api/search") return StartSearch(request);
         if (request.path == "/api/search/results") return SearchResults(request);
+        if (request.path == "/api/export") {
+            if (!mExport) return JsonError(409, "this server makes no exports");
+            return mExport(request);
+        }
         return JsonError(404, "no such page: " + request.path);
     } catch (const BadRequest& e) {
         return JsonError(400, e.what());

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class ServeApi {
     ServeApi(ServeIndex& index, DecodeState& state, std::string token);
     ~ServeApi();
     HttpResponse Answer(const HttpRequest& request);
+    // What answers /api/export (WindowExport); without one, the export is refused.
+    void SetExport(HttpServer::Handler answer) { mExport = std::move(answer); }
 
   private:
     HttpResponse Page() const;
@@ -55,6 +58,7 @@ class ServeApi {
     DecodeState& mState;
     std::string mToken;
     std::unique_ptr<SearchJobs> mSearches;
+    HttpServer::Handler mExport;
 };
 
 // Splits a transcript into the starts of its lines (the export begins each with a line

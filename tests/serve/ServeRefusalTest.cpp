@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -66,7 +67,10 @@ int StatusOf(const std::string& answer) {
 
 class Server {
   public:
-    explicit Server(const std::vector<std::string>& args = Args()) : mChild(kQuobeProgram, args) {
+    // `input` goes to the program's standard input, which stays open (live input).
+    explicit Server(const std::vector<std::string>& args = Args(), const std::string& input = "")
+        : mChild(kQuobeProgram, args) {
+        if (!input.empty()) mChild.Write(input);
         std::string line;
         while (line.find('\n') == std::string::npos) {
             const std::string got = mChild.ReadOutput(1, std::chrono::seconds(20));
@@ -180,6 +184,14 @@ const std::vector<RefusalCase> kRefusals = {
                 "\r\nConnection: close\r\n\r\n";
      },
      405, "GET"},
+    {"ExportFormat",
+     [](const Server& s) { return s.Get(WithToken(s, "/api/export?from=0&to=100&format=pdf")); },
+     400, "format"},
+    {"ExportBackwards",
+     [](const Server& s) { return s.Get(WithToken(s, "/api/export?from=500&to=100")); }, 400,
+     "after"},
+    {"ExportNoWindow", [](const Server& s) { return s.Get(WithToken(s, "/api/export?from=0")); },
+     400, "to"},
     {"NoSuchPath", [](const Server& s) { return s.Get(WithToken(s, "/../../etc/passwd")); }, 404,
      "no such"},
     {"Garbage", [](const Server&) { return std::string("\x01\x02 nonsense\r\n\r\n"); }, 400,
@@ -284,6 +296,73 @@ TEST(ServeTest, ClientsThatGoAwayOrHoldConnectionsCostNothing) {
         answer = Exchange(server.port, server.Get(WithToken(server, "/api/status")));
     }
     EXPECT_EQ(StatusOf(answer), 200);
+    const RunResult end = server.Stop();
+    EXPECT_EQ(end.status, 0) << end.err;
+}
+
+// The body of an answer, after its headers.
+std::string BodyOf(const std::string& answer) {
+    const std::size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+// The export of a window is what decode writes for it, byte for byte (both run here), as
+// a download named after the capture and the window.
+TEST(ServeTest, ExportsAWindowAsDecodeWritesIt) {
+    struct ExportCase {
+        std::string format;
+        std::vector<std::string> decode_form;  // decode's flags for that export
+        std::uint64_t from, to;
+        std::string file_name;
+    };
+    const std::vector<ExportCase> cases = {
+        {"csv", {"--table"}, 0, 30079, "reader-session-0-30079.csv"},
+        {"transcript", {}, 0, 30079, "reader-session-0-30079.txt"},
+        // Windows that begin and end inside transfers.
+        {"csv", {"--table"}, 3000, 17000, "reader-session-3000-17000.csv"},
+        {"transcript", {}, 3000, 17000, "reader-session-3000-17000.txt"},
+    };
+    Server server;
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.format + " " + std::to_string(c.from) + "-" + std::to_string(c.to));
+        std::vector<std::string> args{"decode", kSample, "--quiet", "--from",
+                                      "@" + std::to_string(c.from), "--to",
+                                      "@" + std::to_string(c.to)};
+        args.insert(args.end(), kSampleFlags.begin(), kSampleFlags.end());
+        args.insert(args.end(), c.decode_form.begin(), c.decode_form.end());
+        const RunResult decode = RunQuobe(args);
+        ASSERT_EQ(decode.status, 0) << decode.err;
+        ASSERT_FALSE(decode.out.empty());
+        const std::string answer = Exchange(
+            server.port, server.Get(WithToken(server, "/api/export?from=" + std::to_string(c.from) +
+                                                          "&to=" + std::to_string(c.to) +
+                                                          "&format=" + c.format)));
+        EXPECT_EQ(StatusOf(answer), 200) << answer.substr(0, 400);
+        EXPECT_NE(answer.find("Content-Disposition: attachment; filename=\"" + c.file_name + "\""),
+                  std::string::npos)
+            << answer.substr(0, 400);
+        EXPECT_EQ(BodyOf(answer), decode.out);
+    }
+    const RunResult end = server.Stop();
+    EXPECT_EQ(end.status, 0) << end.err;
+}
+
+// Input that cannot be read again (here standard input) has no export: 409, saying why.
+TEST(ServeTest, RefusesToExportInputThatCannotBeReadAgain) {
+    const RunResult vcd = RunQuobe(
+        {"simulate", "-o", "-", "--format", "vcd", "--samples", "40000", "--quiet"});
+    ASSERT_EQ(vcd.status, 0) << vcd.err;
+    Server server({"serve", "-", "--quiet", "--clock", "CLOCK", "--mosi", "MOSI", "--miso", "MISO",
+                   "--enable", "ENABLE"},
+                  vcd.out);
+    const std::string answer = Exchange(
+        server.port, server.Get(WithToken(server, "/api/export?from=0&to=1000&format=csv")));
+    EXPECT_EQ(StatusOf(answer), 409) << answer.substr(0, 400);
+    EXPECT_NE(answer.find("{\"error\":\"an export needs a capture file"), std::string::npos)
+        << answer.substr(0, 400);
+    // Live input: the first signal ends the capture, the second the program.
+    server.mChild.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const RunResult end = server.Stop();
     EXPECT_EQ(end.status, 0) << end.err;
 }

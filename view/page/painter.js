@@ -48,7 +48,7 @@ class Painter {
   draw() {
     const ctx = this.ctx;
     const t0 = performance.now();
-    this.drawn = { edges: 0, busyColumns: 0, markers: 0, markerColumns: 0, bubbles: 0, bubbleTexts: [], frameColumns: 0, packets: 0 };
+    this.drawn = { edges: 0, busyColumns: 0, markers: 0, markerColumns: 0, bubbles: 0, bubbleTexts: [], frameColumns: 0, packets: 0, packetLabels: [] };
     ctx.setTransform(this.ratio, 0, 0, this.ratio, 0, 0);
     ctx.fillStyle = "#ffffff";
     ctx.fillRect(0, 0, this.cssWidth, this.cssHeight);
@@ -97,14 +97,17 @@ class Painter {
       if (p.end[i] < s0) continue;
       const x0 = this.view.x(p.start[i]);
       const x1 = Math.max(this.view.x(p.end[i]), x0 + 1);
-      ctx.fillStyle = i % 2 === 0 ? "rgba(9, 105, 218, 0.07)" : "rgba(26, 127, 55, 0.07)";
+      // A model of part of the capture names its packets' ids; a whole one is in order.
+      const id = p.ids ? p.ids[i] : i;
+      ctx.fillStyle = id % 2 === 0 ? "rgba(9, 105, 218, 0.07)" : "rgba(26, 127, 55, 0.07)";
       ctx.fillRect(x0, top, x1 - x0, bottom - top);
-      ctx.fillStyle = i % 2 === 0 ? "rgba(9, 105, 218, 0.35)" : "rgba(26, 127, 55, 0.35)";
+      ctx.fillStyle = id % 2 === 0 ? "rgba(9, 105, 218, 0.35)" : "rgba(26, 127, 55, 0.35)";
       ctx.fillRect(x0, top, 1, bottom - top);
-      const label = "packet " + i;
+      const label = "packet " + id;
       if (x1 - x0 > this.textWidth(label) + 8) {
         ctx.fillStyle = "#57606a";
         ctx.fillText(label, Math.max(x0, GUTTER) + 4, top + 3);
+        this.drawn.packetLabels.push(label);
       }
       this.drawn.packets++;
     }

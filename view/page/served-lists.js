@@ -123,6 +123,8 @@ class ServedLists {
         const n = Number(el.dataset.row);
         if (!el.childNodes.length && this.cache[tab].has(n)) this.fill(el, n, this.cache[tab].get(n));
       }
+      // The test hook shows the rows as filled now.
+      this.page.requestRender();
     }
   }
 
@@ -130,6 +132,11 @@ class ServedLists {
     if (this.tab === "frames") {
       this.page.goToFrame(n);
       return;
+    }
+    // A hit may be picked before its row was fetched.
+    if (!this.cache.transcript.has(n)) {
+      const answer = await this.page.track(apiGet("/api/transcript", { from: n, count: 1 }));
+      if (answer.lines.length) this.cache.transcript.set(n, answer.lines[0]);
     }
     const text = this.cache.transcript.get(n) || "";
     this.detail.textContent = text;

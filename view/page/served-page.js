@@ -189,6 +189,43 @@ class ServedPage {
     this.changed();
   }
 
+  // Downloads the export of the samples on screen (the server decodes that window of the
+  // capture file again); an error, such as input that cannot be read again, is told.
+  async exportWindow(format) {
+    const s = this.status;
+    const last = Math.max(s.first, s.first + s.samples - 1);
+    const from = Math.min(last, Math.max(s.first, Math.floor(this.view.start)));
+    const to = Math.max(from, Math.min(last, Math.ceil(this.view.end)));
+    const button = $("export");
+    button.disabled = true;
+    try {
+      const query = new URLSearchParams({ from, to, format }).toString();
+      const response = await this.track(fetch("/api/export?" + query, { credentials: "same-origin", cache: "no-store" }));
+      if (!response.ok) {
+        const body = await response.json().catch(() => ({}));
+        const error = "Export: " + (body.error || `the server answered ${response.status}`);
+        this.showMessage(error);
+        return { ok: false, status: response.status, error };
+      }
+      const named = /filename="([^"]+)"/.exec(response.headers.get("Content-Disposition") || "");
+      const name = named ? named[1] : `export.${format === "csv" ? "csv" : "txt"}`;
+      const blob = await response.blob();
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      return { ok: true, from, to, name, text: blob.size <= 1 << 24 ? await blob.text() : null };
+    } catch (error) {
+      this.showMessage("Export: " + error.message);
+      return { ok: false, error: error.message };
+    } finally {
+      button.disabled = false;
+    }
+  }
+
   follow() {
     this.following = true;
     const span = this.view.spp * this.view.width;
@@ -217,6 +254,8 @@ class ServedSearch {
     this.count = 0;
     this.at = -1;
     this.timer = null;
+    this.run = 0;
+    this.starting = Promise.resolve();
   }
 
   set(text) {
@@ -225,37 +264,49 @@ class ServedSearch {
     this.timer = setTimeout(() => this.restart(), 150);
   }
 
+  // Starts the search over the list on show now. Each start supersedes the ones before
+  // it (a tab switch starts one too): an answer for a superseded one is dropped, so that
+  // the hits shown are always those of the list they were searched in, from the search
+  // begun last.
   async restart() {
     const page = this.page;
     const lists = page.lists;
     const text = this.text.trim();
+    const tab = lists.tab;
+    const run = ++this.run;
+    clearTimeout(this.timer);
     this.at = -1;
-    if (!text) {
-      this.id = 0;
-      lists.hits = null;
-      this.done = true;
-      this.count = 0;
-      lists.render();
-      this.show();
-      return;
-    }
-    const started = await page.track(apiGet("/api/search", { q: text, list: lists.tab }));
+    this.count = 0;
+    this.id = 0;
+    this.done = !text;
+    lists.hits = text ? [] : null;
+    lists.render();
+    this.show();
+    if (!text) return;
+    // Starts go to the server one at a time, in order: a newer search ends the older ones
+    // there, so an older start that arrived late would end this one. A start superseded
+    // while it waits for its turn is not sent.
+    const turn = this.starting.then(() => (run === this.run ? apiGet("/api/search", { q: text, list: tab }) : null));
+    this.starting = turn.catch(() => null);
+    const started = await page.track(turn);
+    if (run !== this.run) return;
     this.id = started.id;
-    this.done = false;
-    lists.hits = [];
     let shownFirst = false;
-    while (this.id === started.id) {
+    for (;;) {
       const got = await page.track(apiGet("/api/search/results", { id: started.id, from: lists.hits.length }));
-      if (this.id !== started.id) return;
+      if (run !== this.run) return;
       lists.hits.push(...got.hits);
       this.count = got.count;
       this.done = got.done && lists.hits.length >= Math.min(got.count, 1000000);
       lists.render();
+      // The first hit is shown as soon as it is found, the search going on.
       if (!shownFirst && lists.hits.length > 0) {
         shownFirst = true;
         this.step(1);
       }
       this.show();
+      // The test hook follows the search.
+      page.requestRender();
       if (this.done) return;
       if (!got.hits.length) await new Promise((r) => setTimeout(r, 50));
     }
@@ -286,7 +337,7 @@ function publishServedState(page) {
     slice: page.slice ? { from: page.slice.from, to: page.slice.to, cols: page.slice.cols } : null,
     lines: m.lines.map((l) => ({ label: l.label, edges: l.columns ? null : Array.from(l.edges), columns: l.columns, initial: l.initial, markers: l.markers ? l.markers.samples.length : 0 })),
     frames: { first: m.frames.count ? m.frames.index[0] : null, count: m.frames.count, columns: m.frames.columns ? m.frames.columns.length : 0 },
-    drawn: { edges: d.edges, busyColumns: d.busyColumns, bubbles: d.bubbles, bubbleTexts: d.bubbleTexts, frameColumns: d.frameColumns, markers: d.markers, packets: d.packets },
+    drawn: { edges: d.edges, busyColumns: d.busyColumns, bubbles: d.bubbles, bubbleTexts: d.bubbleTexts, frameColumns: d.frameColumns, markers: d.markers, packets: d.packets, packetLabels: d.packetLabels },
     rows: page.lists.shown,
     tab: page.lists.tab,
     selected: page.selected,

@@ -20,7 +20,7 @@ class ServedPainter extends Painter {
   drawPackets() {
     const p = this.model.packets;
     if (!p.dense) {
-      // Packets keep their capture-wide numbers for the tints and labels.
+      // The model names each packet's id, for its tint and label.
       return super.drawPackets();
     }
     const cols = this.model.frames.columns;

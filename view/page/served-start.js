@@ -1,7 +1,8 @@
 // Start-up of the served page: drops the token from the address bar (the cookie carries
 // it), reads the status, builds the page, binds the mouse and keys and draws. The test
 // hook: window.__serveReady (the first drawing), window.__serveState (what was drawn
-// last) and window.__serve (show, goToFrame, search, setCursor, follow, settled).
+// last) and window.__serve (show, goToFrame, search, setCursor, follow, exportWindow,
+// settled).
 
 function bindServedControls(page) {
   const canvas = $("wave");
@@ -44,6 +45,7 @@ function bindServedControls(page) {
     page.userMoved();
   });
   $("follow").addEventListener("click", () => page.follow());
+  $("export").addEventListener("click", () => page.exportWindow($("export-format").value));
   const search = $("search");
   search.addEventListener("input", () => page.search.set(search.value));
   search.addEventListener("keydown", (e) => {
@@ -78,6 +80,23 @@ async function servedMain() {
   follow.title = "Follow the end of the capture as it grows";
   follow.hidden = true;
   tools.insertBefore(follow, tools.querySelector(".hint"));
+  // The export of the window on screen, as decode would write it.
+  const format = document.createElement("select");
+  format.id = "export-format";
+  format.title = "What Export writes: the frame table as CSV, or the transcript";
+  for (const [value, text] of [["csv", "CSV"], ["transcript", "Transcript"]]) {
+    if (value === "transcript" && status.transcript === null) continue;
+    const option = document.createElement("option");
+    option.value = value;
+    option.textContent = text;
+    format.appendChild(option);
+  }
+  const exporter = document.createElement("button");
+  exporter.id = "export";
+  exporter.textContent = "Export";
+  exporter.title = "Download the window on screen, as decode --from --to writes it";
+  tools.insertBefore(format, tools.querySelector(".hint"));
+  tools.insertBefore(exporter, format);
   const page = new ServedPage(status);
   bindServedControls(page);
   page.start();
@@ -91,6 +110,8 @@ async function servedMain() {
     step: (d) => page.search.step(d),
     setCursor: (k, s) => page.setCursor(k, s),
     follow: () => page.follow(),
+    // Resolves to what the export gave: { ok, name, text } or { ok: false, error }.
+    exportWindow: (format) => page.exportWindow(format),
     showTab: (t) => page.lists.showTab(t),
     // Resolves once no request is under way and the latest view is drawn.
     settled: async () => {

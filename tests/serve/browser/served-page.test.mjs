@@ -183,6 +183,11 @@ test("a live pipe: the page fills and follows the end as the capture grows", asy
     await page.evaluate(() => window.__serve.show(0, 1000));
     state = await settled(page);
     assert.equal(state.following, false);
+    // A pipe cannot be read again: no export, and the page says why.
+    const exported = await page.evaluate(() => window.__serve.exportWindow("csv"));
+    assert.equal(exported.ok, false);
+    assert.equal(exported.status, 409);
+    assert.match(await page.$eval("#message", (m) => m.textContent), /an export needs a capture file/);
     await page.close();
   } finally {
     // The first signal ends the capture, the second the program; the second is sent once
@@ -190,5 +195,118 @@ test("a live pipe: the page fills and follows the end as the capture grows", asy
     child.kill("SIGTERM");
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await stop(child), 0);
+  }
+});
+
+// decode's own bytes for a window, in the export's form.
+function decodeWindow(from, to, format) {
+  return execFileSync(program, ["decode", sample, ...lines, "--from", `@${from}`, "--to", `@${to}`, ...(format === "csv" ? ["--table"] : [])],
+    { encoding: "utf8" });
+}
+
+test("Export downloads the window on screen as decode writes it", async () => {
+  const { child, url } = await serve([sample, ...lines]);
+  try {
+    const page = await open(url);
+    await page.waitForFunction(() => window.__serveState && window.__serveState.status.done);
+    // From inside frame 5 to inside frame 12, and the whole capture.
+    for (const [a, b] of [[frames[5].start + 3, frames[12].end - 3], [null, null]]) {
+      if (a === null) await page.evaluate(() => window.__serve.fit());
+      else await page.evaluate((x, y) => window.__serve.show(x, y), a, b);
+      await settled(page);
+      for (const format of ["csv", "transcript"]) {
+        const got = await page.evaluate((f) => window.__serve.exportWindow(f), format);
+        assert.equal(got.ok, true, JSON.stringify(got));
+        assert.equal(got.name, `reader-session-${got.from}-${got.to}.${format === "csv" ? "csv" : "txt"}`);
+        assert.equal(got.text, decodeWindow(got.from, got.to, format), `${format} ${got.from}-${got.to}`);
+      }
+    }
+    await page.close();
+  } finally {
+    await stop(child);
+  }
+});
+
+test("packets on the waves are labelled with their own ids", async () => {
+  const { child, url } = await serve([sample, ...lines]);
+  try {
+    const page = await open(url);
+    await page.waitForFunction(() => window.__serveState && window.__serveState.status.done);
+    // Frames of late packets: the first packet on screen there is not packet 0.
+    for (const f of [frames[frames.length - 1], frames[Math.floor(frames.length / 2)]].filter((g) => g.packet !== null)) {
+      await page.evaluate((i) => window.__serve.goToFrame(i), f.index);
+      const state = await settled(page);
+      assert.ok(f.packet > 0);
+      assert.ok(state.drawn.packetLabels.includes(`packet ${f.packet}`), `${f.index}: ${JSON.stringify(state.drawn.packetLabels)}`);
+    }
+    await page.close();
+  } finally {
+    await stop(child);
+  }
+});
+
+test("a search begun with a switch of the list is the search of the list switched to", async () => {
+  const lineHits = transcript.map((l, i) => (l.toLowerCase().includes("reset") ? i : -1)).filter((i) => i >= 0);
+  const cases = [
+    ["search, then the switch", () => { window.__serve.search("Reset"); window.__serve.showTab("transcript"); }],
+    ["the switch, then search", () => { window.__serve.showTab("transcript"); window.__serve.search("Reset"); }],
+  ];
+  for (const [name, begin] of cases) {
+    const { child, url } = await serve([sample, ...lines]);
+    try {
+      const page = await open(url);
+      await page.waitForFunction(() => window.__serveState && window.__serveState.status.done);
+      // The frames' search is answered late, after the transcript's.
+      await page.setRequestInterception(true);
+      page.on("request", (request) => {
+        if (request.url().includes("/api/search?") && request.url().includes("list=frames")) setTimeout(() => request.continue(), 300);
+        else request.continue();
+      });
+      await page.evaluate(begin);
+      let state = await settled(page);
+      for (let tries = 0; tries < 100 && !(state.search.done && state.rows[0] && state.rows[0].text !== undefined); ++tries) {
+        await new Promise((r) => setTimeout(r, 50));
+        state = await settled(page);
+      }
+      assert.equal(state.tab, "transcript", name);
+      assert.equal(state.search.count, lineHits.length, name);
+      assert.deepEqual(state.search.hits, lineHits.slice(0, 200), name);
+      assert.equal(state.rows[0].text, transcript[lineHits[0]], name);
+      await page.close();
+    } finally {
+      await stop(child);
+    }
+  }
+});
+
+test("a search over a long list shows its first hit while it goes on", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "qs-serve-long-"));
+  try {
+    // Some 1.8 million frames: the scan takes a good part of a second after its first hit.
+    const capture = join(dir, "long.sr");
+    execFileSync(program, ["simulate", "-o", capture, "--samples", "160000000", "--quiet"]);
+    const { child, url } = await serve([capture, "--clock", "2", "--mosi", "0", "--miso", "1", "--enable", "3"]);
+    try {
+      const page = await open(url);
+      await page.waitForFunction(() => window.__serveState && window.__serveState.status.done, { timeout: 120000 });
+      // Frame 3's start time: a rare text, found at once.
+      const row = (await page.evaluate(() => fetch("/api/frames?from=3&count=1").then((r) => r.json()))).frames[0];
+      await page.evaluate((t) => { window.__serve.search(t); }, row.time);
+      const seen = await (await page.waitForFunction(() => {
+        const s = window.__serveState;
+        return s.selected === 3 ? { done: s.search.done, hits: s.search.hits } : false;
+      }, { polling: 1, timeout: 60000 })).jsonValue();
+      assert.deepEqual(seen.hits, [3]);
+      assert.equal(seen.done, false);
+      // Once done, the hits begin with it (a later time may hold its digits too).
+      const done = await (await page.waitForFunction(() => window.__serveState.search.done && window.__serveState.search, { timeout: 60000 })).jsonValue();
+      assert.equal(done.hits[0], 3);
+      assert.equal(done.count, done.hits.length);
+      await page.close();
+    } finally {
+      await stop(child);
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 });
