@@ -42,7 +42,9 @@ void ReadAll(int fd, U8* data, std::size_t size, U64 offset) {
 
 }  // namespace
 
-FrameSpool::FrameSpool(const std::string& directory) : mFile(directory, false) {}
+FrameSpool::FrameSpool(const std::string& directory) : mFile(directory, false) {
+    mFile.RemoveName();
+}
 
 void FrameSpool::Append(const Frame& frame) {
     std::lock_guard<std::mutex> lock(mOpenMutex);

@@ -1,5 +1,6 @@
-// The frames of a streamed decode, kept for `serve` in a temporary file (removed at exit,
-// also after a fatal signal) instead of in memory: blocks of 256 frames, each frame as
+// The frames of a streamed decode, kept for `serve` in a temporary file instead of in
+// memory (the file's name is removed once it is open: nothing is left however the program
+// ends, SIGKILL included): blocks of 256 frames, each frame as
 // varints (its start after the previous frame's start, its length, its two words, then its
 // type and flags), with an index in memory of each block's offset and size (16 bytes a
 // block). The block being filled stays in memory until it is full. Frames are read back

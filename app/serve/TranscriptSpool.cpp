@@ -20,7 +20,9 @@ std::runtime_error FileError(const char* doing, int error) {
 
 }  // namespace
 
-TranscriptSpool::TranscriptSpool(const std::string& directory) : mFile(directory, false) {}
+TranscriptSpool::TranscriptSpool(const std::string& directory) : mFile(directory, false) {
+    mFile.RemoveName();
+}
 
 void TranscriptSpool::Append(std::string_view bytes) {
     U64 offset = 0;

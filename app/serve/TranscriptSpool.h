@@ -1,6 +1,7 @@
 // The plug-in's transcript export as `serve` keeps it while the decode writes it: its bytes
-// in a temporary file (removed at exit, also after a fatal signal), and in memory only
-// where every 64th line begins; a line is found by reading from the start before it.
+// in a temporary file (its name removed once it is open: nothing is left however the
+// program ends), and in memory only where every 64th line begins; a line is found by
+// reading on from the start before it.
 //
 // Lines are those of the finished text: the export begins each with a line feed, and the
 // empty text before the first is no line; a line's text runs to the line feed that ends it
