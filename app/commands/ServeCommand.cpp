@@ -6,13 +6,12 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <exception>
-
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -23,16 +22,15 @@
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
+#include "app/output/Output.h"
 #include "app/serve/HttpServer.h"
 #include "app/serve/ServeApi.h"
 #include "app/serve/ServeIndex.h"
 #include "app/serve/TextResults.h"
 #include "app/serve/TranscriptSpool.h"
-#include "app/output/Output.h"
 #include "app/terminal/Console.h"
 #include "app/terminal/Interrupt.h"
 #include "app/terminal/Progress.h"
-#include "host/io/OutputTarget.h"
 #include "host/io/TemporaryFiles.h"
 #include "host/model/Capture.h"
 #include "host/sdk/AnalyzerResults.h"
@@ -161,8 +159,7 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
     try {
         const std::string spools = std::filesystem::temp_directory_path().string();
         index_made.emplace(decoded.Input().Capture(), ServedLines(*settings, decoded.Capture()),
-                           request.output.base, decoded.Driver().BitsPerWord(), &*figures,
-                           spools);
+                           request.output.base, decoded.Driver().BitsPerWord(), &*figures, spools);
         if (state.has_transcript) transcript.emplace(spools);
     } catch (const std::exception& e) {
         ThrowFailure(std::string("serve: ") + e.what());

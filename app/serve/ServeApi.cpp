@@ -493,7 +493,8 @@ HttpResponse ServeApi::Transcript(const HttpRequest& request) const {
     std::string json =
         "{\"total\":" + Num(total) + ",\"done\":" + (done ? "true" : "false") + ",\"lines\":[";
     bool first = true;
-    for (const std::string& line : transcript.Read(from, total > from ? std::min(count, total - from) : 0)) {
+    for (const std::string& line :
+         transcript.Read(from, total > from ? std::min(count, total - from) : 0)) {
         if (!first) json += ',';
         first = false;
         json += JsonQuoted(line);

@@ -62,8 +62,8 @@ class TranscriptSpool {
     host::TemporaryFile mFile;
     mutable std::mutex mMutex;  // guards what follows; the file is read without it
     U64 mSize = 0;
-    U64 mStarts = 0;     // line starts seen, the line feed at the end included
-    U64 mLastStart = 0;  // where the last of them is
+    U64 mStarts = 0;          // line starts seen, the line feed at the end included
+    U64 mLastStart = 0;       // where the last of them is
     std::vector<U64> mMarks;  // where lines 0, 64, 128, ... begin
     bool mFinished = false;
 };

@@ -23,8 +23,8 @@ using test_support::FifoWriter;
 using test_support::ScratchDir;
 
 // The simulated traffic's lines: MOSI 0, MISO 1, CLOCK 2, ENABLE 3.
-const std::vector<std::string> kFlags = {"--clock", "2", "--mosi", "0", "--miso", "1",
-                                         "--enable", "3", "--quiet"};
+const std::vector<std::string> kFlags = {"--clock", "2",        "--mosi", "0",      "--miso",
+                                         "1",       "--enable", "3",      "--quiet"};
 
 // A simulated capture of `samples` samples (some 11 500 frames a million) as a VCD file.
 std::string Simulate(const ScratchDir& dir, U64 samples) {
@@ -128,7 +128,8 @@ TEST(ServeResults, FrameTextsOfReleasedFramesAreThoseDecodeWrites) {
     // The bubbles of the first frames, drawn on the waves.
     const nlohmann::json first = Get(server, "/api/frames?from=0&count=3");
     const U64 end = first["frames"][2]["end"];
-    const nlohmann::json view = Get(server, "/api/view?from=0&to=" + std::to_string(end) + "&cols=100");
+    const nlohmann::json view =
+        Get(server, "/api/view?from=0&to=" + std::to_string(end) + "&cols=100");
     const nlohmann::json& texts = view["frames"]["texts"];
     for (int i = 0; i < 3; ++i) {
         const std::string mosi = texts[view["frames"]["bubbles"]["MOSI"][i].get<int>()][0];
@@ -171,8 +172,8 @@ TEST(ServeResults, TranscriptAnswersTheLinesSoFarWhileTheDecodeWaitsForInput) {
     ASSERT_TRUE(Done(end));
     EXPECT_EQ(end["total"], whole.size());
     EXPECT_EQ(Get(server, "/api/status")["transcript"], whole.size());
-    const nlohmann::json tail = Get(server, "/api/transcript?from=" +
-                                                std::to_string(whole.size() - 10) + "&count=50");
+    const nlohmann::json tail =
+        Get(server, "/api/transcript?from=" + std::to_string(whole.size() - 10) + "&count=50");
     ASSERT_EQ(tail["lines"].size(), 10u);
     for (U64 k = 0; k < 10; ++k) EXPECT_EQ(tail["lines"][k], whole[whole.size() - 10 + k]);
     // A pipe is live input: the first signal ends the capture, the second the program.

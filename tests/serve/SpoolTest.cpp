@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FrameCase{"One", 1, 0}, FrameCase{"OneBlock", FrameSpool::kBlockFrames, 0},
                       FrameCase{"BlockAndOne", FrameSpool::kBlockFrames + 1, 0},
                       FrameCase{"PastTheCache",
-                                FrameSpool::kBlockFrames * (FrameSpool::kCachedBlocks + 3) + 17, 0},
+                                FrameSpool::kBlockFrames*(FrameSpool::kCachedBlocks + 3) + 17, 0},
                       FrameCase{"WideValues", 3000, 1}, FrameCase{"Unordered", 3000, 2}),
     test_support::CaseName());
 
@@ -132,7 +132,8 @@ std::vector<std::string> SplitWhole(const std::string& text) {
 std::string ManyLines(unsigned count) {
     std::string text;
     for (unsigned i = 0; i < count; ++i) {
-        text += "\n[" + std::to_string(i) + "] " + std::string(i % 150, static_cast<char>('a' + i % 26));
+        text += "\n[" + std::to_string(i) + "] " +
+                std::string(i % 150, static_cast<char>('a' + i % 26));
     }
     return text;
 }
@@ -181,17 +182,17 @@ TEST_P(ServeTranscriptSpool, CountsAndReadsTheLinesOfTheWholeText) {
     EXPECT_TRUE(spool.Read(whole.size(), 10).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ServeTranscriptSpool,
-    ::testing::Values(TranscriptCase{"Empty", "", 1}, TranscriptCase{"LineFeedAlone", "\n", 1},
-                      TranscriptCase{"TwoLines", "\n[0] a\n[1] bc", 1},
-                      TranscriptCase{"FirstWithoutLineFeed", "a\nb\n\nc", 2},
-                      TranscriptCase{"EndsWithLineFeed", "\nab\ncd\n", 1},
-                      TranscriptCase{"EmptyLines", "\n\n\n\nx", 1},
-                      TranscriptCase{"ManyByteByByte", ManyLines(300), 1},
-                      TranscriptCase{"ManyInPieces", ManyLines(5000), 4093},
-                      TranscriptCase{"ManyAtOnce", ManyLines(5000), 1 << 30}),
-    test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Texts, ServeTranscriptSpool,
+                         ::testing::Values(TranscriptCase{"Empty", "", 1},
+                                           TranscriptCase{"LineFeedAlone", "\n", 1},
+                                           TranscriptCase{"TwoLines", "\n[0] a\n[1] bc", 1},
+                                           TranscriptCase{"FirstWithoutLineFeed", "a\nb\n\nc", 2},
+                                           TranscriptCase{"EndsWithLineFeed", "\nab\ncd\n", 1},
+                                           TranscriptCase{"EmptyLines", "\n\n\n\nx", 1},
+                                           TranscriptCase{"ManyByteByByte", ManyLines(300), 1},
+                                           TranscriptCase{"ManyInPieces", ManyLines(5000), 4093},
+                                           TranscriptCase{"ManyAtOnce", ManyLines(5000), 1 << 30}),
+                         test_support::CaseName());
 
 // A reader reads the lines counted while the writer appends: each reads as in the whole text.
 TEST(ServeTranscriptSpoolThreads, ReadersReadTheCountedLinesWhileTheWriterAppends) {
