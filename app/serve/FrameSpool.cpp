@@ -48,6 +48,10 @@ FrameSpool::FrameSpool(const std::string& directory) : mFile(directory, false) {
 
 void FrameSpool::Append(const Frame& frame) {
     std::lock_guard<std::mutex> lock(mOpenMutex);
+    // A block that could not be written stays full: nothing more is taken.
+    if (mOpenCount == kBlockFrames) {
+        throw std::runtime_error("the frames' temporary file could not be written");
+    }
     mOpen[mOpenCount++] = frame;
     if (mOpenCount == kBlockFrames) WriteOpenBlock();
     mCount.fetch_add(1, std::memory_order_release);

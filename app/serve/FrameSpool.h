@@ -37,7 +37,8 @@ class FrameSpool : public host::FrameSource {
     FrameSpool(const FrameSpool&) = delete;
     FrameSpool& operator=(const FrameSpool&) = delete;
 
-    // The writer. Throws std::runtime_error when the file cannot be written.
+    // The writer. Throws std::runtime_error when the file cannot be written (and for every
+    // frame after that).
     void Append(const Frame& frame);
 
     // Any thread.

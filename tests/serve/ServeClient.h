@@ -60,8 +60,9 @@ inline int StatusOf(const std::string& answer) {
 
 class Server {
   public:
-    explicit Server(const std::vector<std::string>& args = Args())
-        : mChild(test_support::kQuobeProgram, args) {
+    explicit Server(const std::vector<std::string>& args = Args(),
+                    const test_support::RunOptions& options = {})
+        : mChild(test_support::kQuobeProgram, args, options) {
         std::string line;
         while (line.find('\n') == std::string::npos) {
             const std::string got = mChild.ReadOutput(1, std::chrono::seconds(20));

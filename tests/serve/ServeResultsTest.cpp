@@ -182,4 +182,28 @@ TEST(ServeResults, TranscriptAnswersTheLinesSoFarWhileTheDecodeWaitsForInput) {
     EXPECT_EQ(server.Stop().status, 0);
 }
 
+// Files that cannot grow (a full disk, here a file size limit): the decode ends with the
+// error told on the page and on standard error, and what was kept before it is still served.
+TEST(ServeResults, AFullDiskEndsTheDecodeWithItsErrorAndServesWhatCame) {
+    ScratchDir dir;
+    const std::string capture = Simulate(dir, 4'000'000);
+    test_support::RunOptions options;
+    options.file_size_limit = 100'000;
+    std::vector<std::string> args = ServeArgs(capture);
+    args.pop_back();  // not --quiet: the error is told on standard error too
+    Server server(args, options);
+    const nlohmann::json status = AskUntil(server, "/api/status", Done);
+    ASSERT_TRUE(Done(status));
+    const std::string error = status["error"];
+    EXPECT_NE(error.find("temporary file: File too large"), std::string::npos) << error;
+    const nlohmann::json frames = Get(server, "/api/frames?from=0&count=2");
+    ASSERT_GT(frames["total"].get<U64>(), 2u);
+    EXPECT_EQ(frames["frames"][1]["text"], "MOSI: 0x01;  MISO: 0x02");
+    const RunResult end = server.Stop();
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_NE(end.err.find("error: " + capture + ": the analyzer failed: cannot write the "),
+              std::string::npos)
+        << end.err;
+}
+
 }  // namespace
