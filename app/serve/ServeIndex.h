@@ -50,8 +50,6 @@ class ServeIndex : public host::ResultsObserver {
     // The results object that makes the texts (not owned): one that no worker fills; it
     // is given the spooled frames.
     void SetTextResults(AnalyzerResults* results);
-    // The spooled frames, for a text results object.
-    const host::FrameSource& Frames() const { return mFrames; }
 
     // --- any thread ---
     const host::Capture& Capture() const { return *mCapture; }
