@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -19,9 +22,12 @@
 #include "app/decode/DecodeArguments.h"
 #include "app/decode/DecodeFigures.h"
 #include "app/decode/DecodedCapture.h"
+#include "app/output/Output.h"
 #include "app/serve/HttpServer.h"
 #include "app/serve/ServeApi.h"
 #include "app/serve/ServeIndex.h"
+#include "app/serve/TextResults.h"
+#include "app/serve/TranscriptSpool.h"
 #include "app/serve/WindowExport.h"
 #include "app/terminal/Console.h"
 #include "app/terminal/Interrupt.h"
@@ -30,9 +36,7 @@
 #include "host/model/Capture.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/sdk/AnalyzerSettings.h"
-#include "host/sdk/HostDiagnostics.h"
 #include "report/WarningLines.h"
-#include "view/ViewPage.h"
 
 extern char** environ;
 
@@ -66,6 +70,61 @@ std::vector<serve::ServedLine> ServedLines(const AnalyzerSettings& settings,
     return lines;
 }
 
+// The streamed results' one reader without a transcript: it reads them only to let them
+// go (ServeIndex has seen every frame as it was committed).
+void ReadAndRelease(AnalyzerResults& results, const std::function<bool()>& cancelled) {
+    for (U64 i = 0; i < results.GetNumFrames(); ++i) {
+        results.GetFrame(i);
+        if ((i & 0xFFFF) == 0 && cancelled()) return;
+    }
+}
+
+// The plug-in's export written as decode writes it to a pipe (live, line by line as the
+// frames come), the pipe read into the spool on a thread of its own. The spool is finished
+// however the export ends; what failed is thrown.
+void SpoolExport(AnalyzerResults& results, DisplayBase base, bool show_warnings,
+                 serve::TranscriptSpool& spool, const std::function<bool()>& cancelled) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        spool.Finish();
+        ThrowFailure(std::string("serve: cannot make the transcript's pipe: ") +
+                     std::strerror(errno));
+    }
+    std::exception_ptr spool_error;
+    std::thread pump([&] {
+        std::vector<char> buffer(64 * 1024);
+        for (;;) {
+            const ssize_t n = ::read(fds[0], buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            // After a failure the pipe is still drained, so that the export ends.
+            if (spool_error) continue;
+            try {
+                spool.Append(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+            } catch (...) {
+                spool_error = std::current_exception();
+            }
+        }
+    });
+    std::exception_ptr export_error;
+    try {
+        OutputRequest output;
+        output.form = OutputForm::Export;
+        output.target = "/dev/fd/" + std::to_string(fds[1]);
+        output.base = base;
+        output.show_warnings = show_warnings;
+        WriteResults(results, output, FrameContext{}, cancelled);
+    } catch (...) {
+        export_error = std::current_exception();
+    }
+    ::close(fds[1]);  // the export closed its own: the pump reads to the end
+    pump.join();
+    ::close(fds[0]);
+    spool.Finish();
+    if (export_error) std::rethrow_exception(export_error);
+    if (spool_error) std::rethrow_exception(spool_error);
+}
+
 // Starts the desktop's browser on the address, when there is one; never waits for it.
 void OpenBrowser(const std::string& address) {
     const char* argv[] = {"xdg-open", address.c_str(), nullptr};
@@ -90,12 +149,26 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
     ProgressLine progress;
     std::optional<DecodeFigures> figures;
     figures.emplace(decoded, !context.quiet, progress, report::Gathering::Warnings);
-    serve::ServeIndex index(decoded.Input().Capture(), ServedLines(*settings, decoded.Capture()),
-                            request.output.base, decoded.Driver().BitsPerWord(), &*figures);
     serve::DecodeState state;
     state.title = std::filesystem::path(decoded.Input().ShownName()).filename().string();
     state.live = live;
     state.has_transcript = decoded.Driver().LineInUse("MOSI") && decoded.Driver().LineInUse("MISO");
+    // The frames and the transcript go to temporary files as the decode makes them, the
+    // texts are made on a results object of their own (app/serve/).
+    std::optional<serve::ServeIndex> index_made;
+    std::optional<serve::TranscriptSpool> transcript;
+    try {
+        const std::string spools = std::filesystem::temp_directory_path().string();
+        index_made.emplace(decoded.Input().Capture(), ServedLines(*settings, decoded.Capture()),
+                           request.output.base, decoded.Driver().BitsPerWord(), &*figures, spools);
+        if (state.has_transcript) transcript.emplace(spools);
+    } catch (const std::exception& e) {
+        ThrowFailure(std::string("serve: ") + e.what());
+    }
+    serve::ServeIndex& index = *index_made;
+    state.transcript = transcript ? &*transcript : nullptr;
+    serve::TextResults texts(decoded.MakeAnalyzer(), settings->SaveSettingsString());
+    index.SetTextResults(texts.Results());
 
     const std::string token = serve::MakeToken();
     serve::ServeApi api(index, state, token);
@@ -127,9 +200,12 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
     DecodeHooks hooks = figures->Hooks();
     hooks.observer = &index;
     hooks.keep_markers = false;
+    // One analyzer: the markers come through the observer, which segments would not feed.
+    hooks.segments = false;
+    // The results are streamed; the lines are read in place, so the capture stays whole.
+    hooks.keep_capture = true;
     const auto figures_poll = hooks.poll;
     hooks.poll = [&] {
-        if (!index.HasResults()) index.SetResults(decoded.Session().Results());
         state.progress.store(decoded.Session().Progress());
         if (figures_poll) figures_poll();
     };
@@ -137,24 +213,25 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
     std::future<void> decode_end = ended.get_future();
     std::thread decoder([&] {
         try {
-            decoded.Decode(progress, hooks);
+            decoded.DecodeWhileWriting(
+                progress,
+                [&](AnalyzerResults& results, const std::function<bool()>& cancelled) {
+                    if (transcript) {
+                        SpoolExport(results, request.output.base, !context.quiet, *transcript,
+                                    cancelled);
+                    } else {
+                        ReadAndRelease(results, cancelled);
+                    }
+                },
+                hooks);
             // An acquisition's --save is put in place; one the queue's bound stopped is told.
             decoded.Input().ReportAcquisition();
-            index.SetResults(decoded.Session().Results());
             std::vector<std::string> warnings =
                 report::WarningLines(figures->Finish(), decoded.Capture().TriggerSample(),
                                      decoded.Capture().SampleRate());
             if (!context.quiet) figures->PrintWarnings();
-            std::string transcript;
-            if (state.has_transcript) {
-                host::DiagnosticsScope scope(!context.quiet);
-                transcript = view::ReadExportText(decoded.Results(), request.output.base,
-                                                  decoded.Input().ShownName());
-            }
             std::lock_guard<std::mutex> lock(state.mutex);
             state.warnings = std::move(warnings);
-            state.starts = serve::LineStarts(transcript);
-            state.transcript = std::move(transcript);
         } catch (const Interrupted&) {
             std::lock_guard<std::mutex> lock(state.mutex);
             state.error = "the decode was stopped";
@@ -163,6 +240,8 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
             std::lock_guard<std::mutex> lock(state.mutex);
             state.error = e.what();
         }
+        // However the decode ended, the transcript has all it will get before `done`.
+        if (transcript) transcript->Finish();
         state.progress.store(decoded.Session().Progress());
         state.done.store(true);
         ended.set_value();

@@ -109,7 +109,7 @@ void StartWorker(CaptureInput& input, Start start) {
 
 void StartStreamed(host::Session& session, CaptureInput& input, const DecodeHooks& hooks,
                    const std::optional<host::SegmentWork>& segments) {
-    if (session.Settings() != nullptr)
+    if (session.Settings() != nullptr && !hooks.keep_capture)
         KeepOnlyAheadOfTheCursors(*input.Capture(), *session.Settings());
     host::ResultsMode mode;
     mode.streamed = true;

@@ -45,6 +45,8 @@ class DecodedCapture {
     const SettingsDriver& Driver() const { return mDriver; }
     // The bus as the settings give it and as the analyzer is shown its ENABLE line.
     report::BusSetup Bus() const;
+    // Another analyzer of the plug-in, set up with none of this one's settings.
+    AnalyzerHandle MakeAnalyzer() const { return mPlugin.CreateAnalyzer(); }
     // The results the plug-in handed over; an AppError when it handed none.
     AnalyzerResults& Results();
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <map>
+#include <string_view>
 #include <thread>
 
 #include "app/serve/QueryText.h"
@@ -71,15 +72,6 @@ class TextTable {
 
 }  // namespace
 
-std::vector<std::size_t> LineStarts(const std::string& text) {
-    std::vector<std::size_t> starts;
-    if (!text.empty() && text.front() != '\n') starts.push_back(0);
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
-        if (at + 1 < text.size()) starts.push_back(at + 1);
-    }
-    return starts;
-}
-
 // Searches that run over the whole capture on threads of their own; the page polls for
 // their hits. A new search ends the older ones but the last few, which answer until they
 // are dropped.
@@ -130,7 +122,6 @@ class SearchJobs {
   private:
     static constexpr std::size_t kKeptJobs = 4;
     static constexpr std::size_t kMostHitsKept = 1'000'000;
-    static constexpr U64 kLinesALock = 4096;
 
     struct Job {
         U64 id = 0;
@@ -175,26 +166,21 @@ class SearchJobs {
             const bool finished = mState.done.load();
             U64 count = 0;
             if (job.transcript) {
-                // The transcript is set once, when the decode is done; it is read a stretch
-                // of lines at a time, so that the page's requests for its lines (the hits
-                // it shows) are answered while the search goes on.
-                for (bool more = true; more && !job.cancel.load();) {
-                    std::lock_guard<std::mutex> lock(mState.mutex);
-                    count = finished ? mState.starts.size() : 0;
-                    const U64 stretch_end = std::min<U64>(count, at + kLinesALock);
-                    for (; at < stretch_end && !job.cancel.load(); ++at) {
-                        const std::size_t begin = mState.starts[at];
-                        const std::size_t end =
-                            at + 1 < count ? mState.starts[at + 1] : mState.transcript.size();
-                        if (Lower(mState.transcript.substr(begin, end - begin)).find(job.needle) !=
-                            std::string::npos) {
-                            Hit(job, at, at + 1);
-                        }
+                // The lines written so far; all of them once the decode is done.
+                const TranscriptSpool::Count lines = mState.transcript->Lines();
+                count = lines.lines;
+                mState.transcript->ForEachLine(at, count, [&](U64 i, std::string_view text, bool) {
+                    if (job.cancel.load()) return false;
+                    if (Lower(std::string(text)).find(job.needle) != std::string::npos) {
+                        Hit(job, i, i + 1);
                     }
-                    more = at < count;
-                    std::lock_guard<std::mutex> hits_lock(job.mutex);
-                    job.scanned = at;
-                }
+                    at = i + 1;
+                    if ((at & 1023) == 0) {
+                        std::lock_guard<std::mutex> lock(job.mutex);
+                        job.scanned = at;
+                    }
+                    return true;
+                });
             } else if (mIndex.HasResults()) {
                 count = mIndex.FrameCount();
                 for (; at < count && !job.cancel.load(); ++at) {
@@ -307,10 +293,9 @@ HttpResponse ServeApi::Status() const {
             json += JsonQuoted(mState.warnings[i]);
         }
         json += "]";
+        // The lines written so far: all of them once `done`.
         json += std::string(",\"transcript\":") +
-                (mState.has_transcript
-                     ? (mState.done.load() ? Num(mState.starts.size()) : "\"pending\"")
-                     : "null");
+                (mState.has_transcript ? Num(mState.transcript->Lines().lines) : "null");
     }
     HttpResponse response;
     response.body = json + "}";
@@ -504,17 +489,19 @@ HttpResponse ServeApi::Frames(const HttpRequest& request) {
 HttpResponse ServeApi::Transcript(const HttpRequest& request) const {
     const U64 from = QueryNumber(request.query, "from", 0, kMaxSample, 0);
     const U64 count = QueryNumber(request.query, "count", 0, kMaxRows, 100);
-    std::lock_guard<std::mutex> lock(mState.mutex);
     if (!mState.has_transcript) return JsonError(404, "no transcript: it needs both MOSI and MISO");
+    // `done` read first: the lines counted after it are all of them once it holds.
     const bool done = mState.done.load();
-    const U64 total = done ? mState.starts.size() : 0;
+    const TranscriptSpool& transcript = *mState.transcript;
+    const U64 total = transcript.Lines().lines;
     std::string json =
         "{\"total\":" + Num(total) + ",\"done\":" + (done ? "true" : "false") + ",\"lines\":[";
-    for (U64 i = from; i < total && i < from + count; ++i) {
-        const std::size_t begin = mState.starts[i];
-        std::size_t end = i + 1 < total ? mState.starts[i + 1] - 1 : mState.transcript.size();
-        if (i > from) json += ',';
-        json += JsonQuoted(mState.transcript.substr(begin, end - begin));
+    bool first = true;
+    for (const std::string& line :
+         transcript.Read(from, total > from ? std::min(count, total - from) : 0)) {
+        if (!first) json += ',';
+        first = false;
+        json += JsonQuoted(line);
     }
     HttpResponse response;
     response.body = json + "]}";

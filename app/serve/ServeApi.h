@@ -12,6 +12,7 @@
 
 #include "app/serve/HttpServer.h"
 #include "app/serve/ServeIndex.h"
+#include "app/serve/TranscriptSpool.h"
 
 namespace app::serve {
 
@@ -27,8 +28,9 @@ struct DecodeState {
     std::string error;
     std::vector<std::string> warnings;
     bool has_transcript = false;
-    std::string transcript;           // the plug-in's export, once the decode is done
-    std::vector<std::size_t> starts;  // where each transcript line begins
+    // The plug-in's export as the decode writes it (not owned; set before the server
+    // starts when has_transcript holds).
+    const TranscriptSpool* transcript = nullptr;
 };
 
 // Bounds of the requests.
@@ -60,9 +62,5 @@ class ServeApi {
     std::unique_ptr<SearchJobs> mSearches;
     HttpServer::Handler mExport;
 };
-
-// Splits a transcript into the starts of its lines (the export begins each with a line
-// feed; the empty text before the first is no line).
-std::vector<std::size_t> LineStarts(const std::string& text);
 
 }  // namespace app::serve

@@ -27,12 +27,14 @@ U64 FirstWhere(U64 count, After after) {
 }  // namespace
 
 ServeIndex::ServeIndex(std::shared_ptr<const host::Capture> capture, std::vector<ServedLine> lines,
-                       DisplayBase base, U32 bits_per_word, host::ResultsObserver* forward)
+                       DisplayBase base, U32 bits_per_word, host::ResultsObserver* forward,
+                       const std::string& spool_directory)
     : mCapture(std::move(capture)),
       mLines(std::move(lines)),
       mBase(base),
       mBitsPerWord(bits_per_word),
-      mForward(forward) {
+      mForward(forward),
+      mFrames(spool_directory) {
     for (const ServedLine& line : mLines) {
         mMarkers.push_back(std::make_unique<MarkerLine>());
         mMarkers.back()->channel = line.channel;
@@ -49,7 +51,13 @@ void ServeIndex::OnMarker(const Channel& channel, U64 sample, MarkerType type) {
     }
 }
 
+void ServeIndex::SetTextResults(AnalyzerResults* results) {
+    if (results != nullptr) results->SetFrameSource(&mFrames);
+    mResults.store(results);
+}
+
 void ServeIndex::OnFrame(U64 frame_index, const Frame& frame) {
+    mFrames.Append(frame);
     if (mForward != nullptr) mForward->OnFrame(frame_index, frame);
 }
 
@@ -106,12 +114,11 @@ U64 ServeIndex::FirstMarkerFrom(std::size_t line, U64 sample) const {
 }
 
 U64 ServeIndex::FrameCount() const {
-    AnalyzerResults* results = mResults.load();
-    return results == nullptr ? 0 : results->GetNumFrames();
+    return HasResults() ? mFrames.FrameCount() : 0;
 }
 
 Frame ServeIndex::FrameAt(U64 index) const {
-    return mResults.load()->GetFrame(index);
+    return mFrames.FrameAt(index);
 }
 
 U64 ServeIndex::FirstFrameEndingFrom(U64 sample) const {

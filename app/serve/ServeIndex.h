@@ -1,7 +1,9 @@
-// What `quobe-spi serve` answers from: the capture's lines (kept whole, read in place), the
-// analyzer's results (kept whole), and what this index gathers as the worker commits:
-// the markers of each line and the packets. Every query may run on any thread while the
-// decode goes on; it sees what is committed.
+// What `quobe-spi serve` answers from: the capture's lines (kept whole, read in place), and
+// what this index gathers as the worker commits: the markers of each line, the frames
+// (spooled to a temporary file, FrameSpool.h) and the packets. The plug-in's texts are
+// made on a results object of their own (a second analyzer's, given the spooled frames),
+// as the decode's streamed results keep only what their one reader has yet to read. Every
+// query may run on any thread while the decode goes on; it sees what is committed.
 #pragma once
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/serve/FrameSpool.h"
 #include "host/model/AppendOnlyBlocks.h"
 #include "host/model/ResultsObserver.h"
 #include "host/types/AnalyzerTypes.h"
@@ -31,9 +34,11 @@ struct ServedLine {
 
 class ServeIndex : public host::ResultsObserver {
   public:
-    // `forward` (not owned, may be null) also sees the frames and packets.
+    // `forward` (not owned, may be null) also sees the frames and packets. The frames'
+    // file goes in `spool_directory`.
     ServeIndex(std::shared_ptr<const host::Capture> capture, std::vector<ServedLine> lines,
-               DisplayBase base, U32 bits_per_word, host::ResultsObserver* forward);
+               DisplayBase base, U32 bits_per_word, host::ResultsObserver* forward,
+               const std::string& spool_directory);
 
     // --- the worker's thread, inside CommitResults ---
     bool WantsMarkers() const override { return true; }
@@ -41,8 +46,10 @@ class ServeIndex : public host::ResultsObserver {
     void OnFrame(U64 frame_index, const Frame& frame) override;
     void OnPacket(U64 packet_id, U64 first_frame, U64 last_frame) override;
 
-    // --- the owner, once the worker has made its results ---
-    void SetResults(AnalyzerResults* results) { mResults.store(results); }
+    // --- the owner, before the queries begin ---
+    // The results object that makes the texts (not owned): one that no worker fills; it
+    // is given the spooled frames.
+    void SetTextResults(AnalyzerResults* results);
 
     // --- any thread ---
     const host::Capture& Capture() const { return *mCapture; }
@@ -107,6 +114,7 @@ class ServeIndex : public host::ResultsObserver {
     std::vector<std::unique_ptr<MarkerLine>> mMarkers;  // one per line, as mLines
     host::AppendOnlyBlocks<PacketEntry, 12> mPackets;
     std::atomic<U64> mPacketCount{0};
+    FrameSpool mFrames;
     std::atomic<AnalyzerResults*> mResults{nullptr};
     std::mutex mTextMutex;
 };

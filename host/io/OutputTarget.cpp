@@ -216,6 +216,14 @@ TemporaryFile::~TemporaryFile() {
     ReleaseTemporaryPath(mSlot);
 }
 
+void TemporaryFile::RemoveName() {
+    if (mDone || !mDirectory.empty()) return;
+    RemoveTemporaryPath(mPath.c_str(), TemporaryKind::File);
+    mDone = true;
+    ReleaseTemporaryPath(mSlot);
+    mSlot = -1;
+}
+
 void TemporaryFile::Replace(const std::string& destination) {
     if (::rename(mPath.c_str(), destination.c_str()) != 0) {
         throw OutputError(std::string("cannot replace the file: ") + std::strerror(errno));

@@ -82,6 +82,10 @@ class TemporaryFile {
 
     // Renames the file over `destination`; throws OutputError.
     void Replace(const std::string& destination);
+    // A file only this process reads and writes (not in a private directory): its name is
+    // removed now, and the open file lives on until closed, so that nothing is left
+    // however the program ends, SIGKILL included.
+    void RemoveName();
 
   private:
     void Create(const std::string& directory, bool private_directory, unsigned create_mode,

@@ -144,6 +144,13 @@ void Session::Start(const std::function<void()>& body) {
     }
 }
 
+void Session::MakeResults() {
+    Stop();
+    AnalyzerState& s = *mAnalyzer.mState;
+    mAnalyzer2->CreateResults();
+    if (s.results != nullptr) s.results->SetResultsMode(ResultsMode{}, &s.stop);
+}
+
 void Session::StartInSegments(const SegmentWork& work) {
     const std::shared_ptr<const Capture> capture = mAnalyzer.mState->capture;
     auto segmented =

@@ -78,6 +78,10 @@ class Session {
     // for a streamed decode: results streamed without markers, the capture kept ahead of
     // the cursors.
     void StartInSegments(const SegmentWork& work);
+    // The plug-in's results made (CreateResults) and kept, with no worker run: a results
+    // object for the plug-in's text operations alone, whose frames come from a source of
+    // the host's (AnalyzerResults::SetFrameSource). Results() answers it.
+    void MakeResults();
     // Waits for the worker to end. True when it ended at the end of the capture's data
     // (the open packet is then closed), false when it was stopped or failed.
     bool Wait();

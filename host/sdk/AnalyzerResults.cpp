@@ -1,5 +1,6 @@
 #include "host/sdk/AnalyzerResults.h"
 
+#include "host/model/FrameSource.h"
 #include "host/model/ResultsMode.h"
 #include "host/model/ResultsStore.h"
 #include "host/sdk/ExportFlush.h"
@@ -62,8 +63,11 @@ U64 AnalyzerResults::GetNumFrames() const {
 
 Frame AnalyzerResults::GetFrame(U64 frame_index) const {
     if (mStore->Streamed()) return mStore->ReadFrame(frame_index);
-    if (frame_index >= mStore->FrameCount()) return Frame();
-    return mStore->FrameAt(frame_index);
+    if (frame_index < mStore->FrameCount()) return mStore->FrameAt(frame_index);
+    if (mFrameSource != nullptr && frame_index < mFrameSource->FrameCount()) {
+        return mFrameSource->FrameAt(frame_index);
+    }
+    return Frame();
 }
 
 U64 AnalyzerResults::GetPacketContainingFrameSequential(U64 frame_index) {

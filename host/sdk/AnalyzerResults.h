@@ -36,6 +36,7 @@
 #include "host/types/AnalyzerTypes.h"
 
 namespace host {
+class FrameSource;
 class ResultsAccess;
 class ResultsStore;
 struct ResultsMode;
@@ -115,6 +116,11 @@ class AnalyzerResults {
     void SetExportProgressHandler(std::function<bool(U64 completed, U64 total)> handler);
     // Bytes held by the store, for memory accounting.
     U64 BytesUsed() const;
+    // Kept results only: GetFrame of a frame at or past the store's count answers the
+    // source's frame (when the source has it) instead of an empty Frame(). A results
+    // object that no worker fills, given a source, makes the plug-in's texts of the
+    // source's frames (FrameSource.h). Set while no text operation runs; not owned.
+    void SetFrameSource(const host::FrameSource* source) { mFrameSource = source; }
   private:
     // The host's engine reads the store itself (host/sdk/ResultsAccess.h).
     friend class host::ResultsAccess;
@@ -128,4 +134,5 @@ class AnalyzerResults {
     std::function<bool(U64, U64)> mExportProgress;
     // Cursor of GetPacketContainingFrameSequential (kept results).
     U64 mPacketCursor = 0;
+    const host::FrameSource* mFrameSource = nullptr;
 };

@@ -53,4 +53,25 @@ TEST(TemporaryFiles, ReplacingKeepsTheTargetsModeAndListsNothingMore) {
     EXPECT_EQ(dir.Entries(), std::set<std::string>{"out.txt"});
 }
 
+// A file of the program's own (a spool) loses its name at once; its open file still reads
+// what was written, and neither its end nor a signal removes a file made later under the
+// same name.
+TEST(TemporaryFiles, AFileWhoseNameIsRemovedLeavesNothingAndTouchesNoLaterFile) {
+    ScratchDir dir;
+    std::string name;
+    {
+        host::TemporaryFile file(dir.Path(), false);
+        name = file.Path();
+        file.RemoveName();
+        EXPECT_TRUE(dir.Entries().empty());
+        ASSERT_EQ(::pwrite(file.Fd(), "spooled", 7, 0), 7);
+        char back[7] = {};
+        ASSERT_EQ(::pread(file.Fd(), back, 7, 0), 7);
+        EXPECT_EQ(std::string(back, 7), "spooled");
+        WriteFile(name, "someone else's");
+        host::RemoveTemporaryPathsNow();
+    }
+    EXPECT_EQ(ReadFile(name), "someone else's");
+}
+
 }  // namespace

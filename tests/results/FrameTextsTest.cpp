@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "ResultsHarness.h"
+#include "host/model/FrameSource.h"
+#include "host/run/Session.h"
+#include "host/sdk/AnalyzerSettings.h"
 #include "results/QuobeSPIAnalyzerResults.h"
 #include "settings/QuobeSPIAnalyzerSettings.h"
 #include "tests/support/CaseName.h"
@@ -127,6 +130,48 @@ TEST(ResultsFrameTexts, PacketsAndTransactionsAreNotSupported) {
         h.Results().BuildTransactionTabularText(id, Hexadecimal);
         EXPECT_EQ(h.Results().GetResultStrings(), Strings{"not supported"});
     }
+}
+
+// Frames kept by the host outside any results store.
+class FrameList : public host::FrameSource {
+  public:
+    std::vector<Frame> frames;
+    U64 FrameCount() const override { return frames.size(); }
+    Frame FrameAt(U64 index) const override { return frames[index]; }
+};
+
+// A second analyzer's results, made with no worker and given the frames of the first: each
+// frame's bubble and table texts are those of the results that hold the frames; a frame past
+// the source's is an empty one, as in any kept results.
+TEST(ResultsFrameTexts, ResultsGivenAFrameSourceMakeTheTextsOfItsFrames) {
+    ResultsHarness h;
+    h.AddPacket({{0x3A, 0x41}, ErrorFrame(), {0xFF, 0x00}});
+    h.AddPacket({{0x01, 0x80}});
+    FrameList source;
+    for (U64 i = 0; i < h.Results().GetNumFrames(); ++i) {
+        source.frames.push_back(h.Results().GetFrame(i));
+    }
+    QuobeSPIAnalyzer second;
+    host::Session session(second);
+    session.Settings()->LoadSettingsString(h.Settings().SaveSettingsString());
+    session.MakeResults();
+    AnalyzerResults& texts = *session.Results();
+    texts.SetFrameSource(&source);
+    const Channel lines[] = {h.Settings().mosi_channel, h.Settings().miso_channel};
+    for (U64 i = 0; i <= source.frames.size(); ++i) {
+        for (DisplayBase base : {Hexadecimal, Decimal, AsciiHex}) {
+            SCOPED_TRACE("frame " + std::to_string(i) + ", base " + std::to_string(base));
+            h.Results().BuildFrameTabularText(i, base);
+            texts.BuildFrameTabularText(i, base);
+            EXPECT_EQ(texts.GetResultStrings(), h.Results().GetResultStrings());
+            for (const Channel& line : lines) {
+                h.Results().BuildBubbleText(i, line, base);
+                texts.BuildBubbleText(i, line, base);
+                EXPECT_EQ(texts.GetResultStrings(), h.Results().GetResultStrings());
+            }
+        }
+    }
+    EXPECT_EQ(texts.GetNumFrames(), 0u);  // the store itself holds none
 }
 
 }  // namespace
