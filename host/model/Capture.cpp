@@ -171,6 +171,12 @@ void Capture::Finish(U64 total) {
         mFinished.store(true, std::memory_order_release);
     }
     mWaitCv.notify_all();
+    std::shared_ptr<PublishWatcher> watcher;
+    {
+        std::lock_guard<std::mutex> lock(mWatcherMutex);
+        watcher = mWatcher;
+    }
+    if (watcher) watcher->AfterFinish();
 }
 
 void Capture::Fail(std::string message) {

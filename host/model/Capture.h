@@ -53,13 +53,16 @@ struct SampleBounds {
 };
 
 // Told by the writer's thread of every publish (Capture::SetPublishWatcher): before it,
-// with the transitions written for it not yet visible to readers, and after it.
+// with the transitions written for it not yet visible to readers, and after it; and of the
+// end, once the last transitions are published (the writer's or the failing thread).
 class PublishWatcher {
   public:
     virtual ~PublishWatcher() = default;
     // `count` samples are about to be declared read.
     virtual void BeforePublish(U64 count) = 0;
     virtual void AfterPublish() = 0;
+    // The capture is finished.
+    virtual void AfterFinish() {}
 };
 
 // Thrown to the writer by PublishSamples once the last sample that the capture keeps is
