@@ -15,6 +15,28 @@ constexpr U64 kWidestPacked = (U64{1} << 60) - 1;
 // The longest item: the escape, a ten-byte distance and the tag.
 constexpr std::size_t kLongestItem = 12;
 
+// Calls take(sample, tag) for the items coded from `code` on, the first distance counted
+// from `sample`, while it returns true; how many it took.
+template <typename Take>
+U64 WalkItems(const U8* code, U64 sample, bool tagged, U64 count, Take take) {
+    for (U64 i = 0; i < count; ++i) {
+        U64 value = ReadVarint(code);
+        U8 tag = 0;
+        if (tagged) {
+            if ((value & 15) == kEscape) {
+                value = ReadVarint(code);
+                tag = *code++;
+            } else {
+                tag = static_cast<U8>(value & 15);
+                value >>= 4;
+            }
+        }
+        sample += value;
+        if (!take(sample, tag, i)) return i;
+    }
+    return count;
+}
+
 }  // namespace
 
 SampleSpool::SampleSpool(std::shared_ptr<SpoolFile> file, bool tagged)
@@ -35,7 +57,9 @@ void SampleSpool::Append(U64 sample, U8 tag) {
 
 void SampleSpool::CloseBlock() {
     const Decoded& block = *mFilling;
-    Entry entry{block.samples[0], block.samples[kBlockSize - 1], mCoded.size(), 0};
+    const U64 span = block.samples[kBlockSize - 1] - block.samples[0];
+    Entry entry{block.samples[0], mCoded.size(), 0,
+                span < kWideSpan ? static_cast<U32>(span) : kWideSpan};
     const auto put = [this](U8 byte) { mCoded.push_back(byte); };
     U64 previous = entry.first;
     for (std::size_t i = 0; i < kBlockSize; ++i) {
@@ -51,7 +75,7 @@ void SampleSpool::CloseBlock() {
             put(block.tags[i]);
         }
     }
-    entry.bytes = mCoded.size() - entry.offset;
+    entry.bytes = static_cast<U32>(mCoded.size() - entry.offset);
     mCodedEntries.push_back(entry);
     mFilling.reset();
     if (mCodedEntries.size() == kOpenBlocks) WriteOut();
@@ -88,37 +112,37 @@ U64 SampleSpool::BytesUsed() const {
 void SampleSpool::Decode(const Entry& entry, Decoded& decoded) const {
     std::array<U8, kBlockSize * kLongestItem> coded;
     mFile->Read(entry.offset, coded.data(), entry.bytes);
-    const U8* code = coded.data();
-    U64 sample = entry.first;
-    for (std::size_t i = 0; i < kBlockSize; ++i) {
-        U64 value = ReadVarint(code);
-        U8 tag = 0;
-        if (mTagged) {
-            if ((value & 15) == kEscape) {
-                value = ReadVarint(code);
-                tag = *code++;
-            } else {
-                tag = static_cast<U8>(value & 15);
-                value >>= 4;
-            }
-        }
-        sample += value;
+    WalkItems(coded.data(), entry.first, mTagged, kBlockSize, [&](U64 sample, U8 tag, U64 i) {
         decoded.samples[i] = sample;
         decoded.tags[i] = tag;
+        return true;
+    });
+}
+
+U64 SampleSpool::CountInBlock(const Entry& entry, U64 sample, bool through, Item& next) const {
+    std::array<U8, kBlockSize * kLongestItem> coded;
+    mFile->Read(entry.offset, coded.data(), entry.bytes);
+    return WalkItems(coded.data(), entry.first, mTagged, kBlockSize, [&](U64 item, U8 tag, U64) {
+        next = Item{item, tag};
+        return through ? item <= sample : item < sample;
+    });
+}
+
+std::shared_ptr<const SampleSpool::Decoded> SampleSpool::Cached(U64 block) const {
+    std::lock_guard<std::mutex> lock(mCacheMutex);
+    for (CacheSlot& slot : mCache) {
+        if (slot.block == block) {
+            slot.used = ++mCacheClock;
+            return slot.decoded;
+        }
     }
+    return nullptr;
 }
 
 std::shared_ptr<const SampleSpool::Decoded> SampleSpool::Load(U64 block) const {
-    {
-        std::lock_guard<std::mutex> lock(mCacheMutex);
-        for (CacheSlot& slot : mCache) {
-            if (slot.block == block) {
-                slot.used = ++mCacheClock;
-                return slot.decoded;
-            }
-        }
-    }
-    auto decoded = std::make_shared<Decoded>();
+    if (std::shared_ptr<const Decoded> cached = Cached(block)) return cached;
+    // Not value-initialised: every item is decoded into it.
+    std::shared_ptr<Decoded> decoded(new Decoded);
     Decode(mIndex.At(block), *decoded);
     std::lock_guard<std::mutex> lock(mCacheMutex);
     CacheSlot* oldest = &mCache[0];
@@ -151,6 +175,7 @@ const SampleSpool::Decoded& SampleSpool::Reader::Block(U64 block) {
 }
 
 SampleSpool::Item SampleSpool::Reader::At(U64 index) {
+    if (index == mNextIndex) return mNext;
     const Decoded& block = Block(index >> kBlockBits);
     const std::size_t i = index & (kBlockSize - 1);
     return Item{block.samples[i], block.tags[i]};
@@ -197,10 +222,22 @@ U64 SampleSpool::Reader::CountWhere(U64 sample, bool through) {
     mHint = block;
     const U64 begin = block << kBlockBits;
     const U64 size = std::min(kBlockSize, mCount - begin);
-    if (block < mWrittenBlocks && size == kBlockSize) {
+    if (block < mWrittenBlocks && block != mCurrentBlock) {
+        const Entry& entry = mSpool->mIndex.At(block);
         // Past the block's last item: counted without reading the block.
-        const U64 last = mSpool->mIndex.At(block).last;
-        if (through ? last <= sample : last < sample) return begin + kBlockSize;
+        const U64 last = entry.first + entry.span;
+        if (entry.span != kWideSpan && (through ? last <= sample : last < sample)) {
+            return std::min(mCount, begin + kBlockSize);
+        }
+        // A block that no reader decoded lately is read only as far as the count goes.
+        if (std::shared_ptr<const Decoded> cached = mSpool->Cached(block)) {
+            mCurrent = std::move(cached);
+            mCurrentBlock = block;
+        } else {
+            const U64 counted = begin + mSpool->CountInBlock(entry, sample, through, mNext);
+            mNextIndex = counted < begin + kBlockSize ? counted : ~U64{0};
+            return std::min(mCount, counted);
+        }
     }
     const Decoded& items = Block(block);
     const U64* end = items.samples.data() + size;

@@ -64,10 +64,11 @@ class SampleSpool {
     };
     struct Entry {
         U64 first;
-        U64 last;
-        U64 offset;
-        U64 bytes;
+        U64 offset;  // in the file
+        U32 bytes;
+        U32 span;  // the last sample less the first, kWideSpan when that does not fit
     };
+    static constexpr U32 kWideSpan = ~U32{0};
     struct CacheSlot {
         U64 block = ~U64{0};
         U64 used = 0;
@@ -99,6 +100,9 @@ class SampleSpool {
         std::shared_ptr<const Decoded> mCurrent;
         U64 mCurrentBlock = ~U64{0};
         U64 mHint = 0;  // the block the previous search ended in
+        // The item after the previous count, which a caller often asks for next.
+        U64 mNextIndex = ~U64{0};
+        Item mNext{};
     };
 
   private:
@@ -109,6 +113,12 @@ class SampleSpool {
     // Any thread: block `block` (written out), from the cache or the file.
     std::shared_ptr<const Decoded> Load(U64 block) const;
     void Decode(const Entry& entry, Decoded& decoded) const;
+    // Any thread: block `block` if a reader decoded it lately, else null.
+    std::shared_ptr<const Decoded> Cached(U64 block) const;
+    // Any thread: how many of the block's items lie before `sample` (or, `through`, at or
+    // before it), read from the file as far as needed, without decoding the whole block;
+    // `next` is set to the first item not counted, when there is one.
+    U64 CountInBlock(const Entry& entry, U64 sample, bool through, Item& next) const;
 
     std::shared_ptr<SpoolFile> mFile;
     bool mTagged;

@@ -91,14 +91,24 @@ void ExpectAnswers(const SampleSpool& spool, const Spooled& model, U64 count) {
     }
     std::sort(probes.begin(), probes.end());
     std::vector<U64> backwards(probes.rbegin(), probes.rend());
+    // A fresh reader for them, and after each count the item it ends at, as a view asks.
+    SampleSpool::Reader counter(spool);
+    const auto expect_item = [&](U64 index) {
+        if (index >= count) return;
+        const SampleSpool::Item item = counter.At(index);
+        ASSERT_EQ(item.sample, model.samples[index]) << "item " << index << " after a count";
+        ASSERT_EQ(item.tag, model.tags[index]) << "item " << index << " after a count";
+    };
     for (const std::vector<U64>* order : {&probes, &backwards}) {
         for (U64 probe : *order) {
-            ASSERT_EQ(reader.CountThrough(probe),
-                      static_cast<U64>(std::upper_bound(first, end, probe) - first))
+            const U64 through = counter.CountThrough(probe);
+            ASSERT_EQ(through, static_cast<U64>(std::upper_bound(first, end, probe) - first))
                 << "through " << probe;
-            ASSERT_EQ(reader.CountBefore(probe),
-                      static_cast<U64>(std::lower_bound(first, end, probe) - first))
+            expect_item(through);
+            const U64 before = counter.CountBefore(probe);
+            ASSERT_EQ(before, static_cast<U64>(std::lower_bound(first, end, probe) - first))
                 << "before " << probe;
+            expect_item(before);
         }
     }
 }
