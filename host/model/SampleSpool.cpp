@@ -229,11 +229,13 @@ U64 SampleSpool::Reader::CountWhere(U64 sample, bool through) {
         if (entry.span != kWideSpan && (through ? last <= sample : last < sample)) {
             return std::min(mCount, begin + kBlockSize);
         }
-        // A block that no reader decoded lately is read only as far as the count goes.
+        // A block that no reader decoded lately is read only as far as the count goes, the
+        // first time; a second count in it decodes it whole, for the counts after.
         if (std::shared_ptr<const Decoded> cached = mSpool->Cached(block)) {
             mCurrent = std::move(cached);
             mCurrentBlock = block;
-        } else {
+        } else if (block != mPartlyRead) {
+            mPartlyRead = block;
             const U64 counted = begin + mSpool->CountInBlock(entry, sample, through, mNext);
             mNextIndex = counted < begin + kBlockSize ? counted : ~U64{0};
             return std::min(mCount, counted);

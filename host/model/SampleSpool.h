@@ -99,7 +99,8 @@ class SampleSpool {
         std::vector<std::shared_ptr<const Decoded>> mOpen;
         std::shared_ptr<const Decoded> mCurrent;
         U64 mCurrentBlock = ~U64{0};
-        U64 mHint = 0;  // the block the previous search ended in
+        U64 mHint = 0;              // the block the previous search ended in
+        U64 mPartlyRead = ~U64{0};  // the block the previous count read in part
         // The item after the previous count, which a caller often asks for next.
         U64 mNextIndex = ~U64{0};
         Item mNext{};
