@@ -30,13 +30,14 @@ U64 FirstWhere(U64 count, After after) {
 }  // namespace
 
 // Spools the capture's transitions after each publish, before the capture releases what
-// its cursors passed, and once more at its end.
+// its cursors passed, and once more before it is finished (so that the decode does not end
+// before the last ones are spooled).
 class ServeIndex::Feeder : public host::PublishWatcher {
   public:
     explicit Feeder(ServeIndex* index) : mIndex(index) {}
     void BeforePublish(U64) override {}
     void AfterPublish() override { Feed(); }
-    void AfterFinish() override { Feed(); }
+    void BeforeFinish() override { Feed(); }
     void Feed() {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mIndex != nullptr) mIndex->SpoolPublished();
@@ -112,13 +113,6 @@ host::SampleSpool::Reader ServeIndex::EdgeReader(U32 line) const {
 
 host::SampleSpool::Reader ServeIndex::MarkerReader(std::size_t line) const {
     return host::SampleSpool::Reader(*mMarkers[line].spool);
-}
-
-U64 ServeIndex::SpoolBytes() const {
-    U64 bytes = mNoEdges.BytesUsed();
-    for (const EdgeLine& e : mEdges) bytes += e.spool->BytesUsed();
-    for (const MarkerLine& m : mMarkers) bytes += m.spool->BytesUsed();
-    return bytes;
 }
 
 void ServeIndex::OnMarker(const Channel& channel, U64 sample, MarkerType type) {

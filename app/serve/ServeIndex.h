@@ -80,8 +80,6 @@ class ServeIndex : public host::ResultsObserver {
     // as far as they were spooled when the reader is made.
     host::SampleSpool::Reader EdgeReader(U32 line) const;
     host::SampleSpool::Reader MarkerReader(std::size_t line) const;
-    // Bytes of memory that the spools hold.
-    U64 SpoolBytes() const;
 
     U64 FrameCount() const;
     Frame FrameAt(U64 index) const;
