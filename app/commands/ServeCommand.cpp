@@ -202,8 +202,8 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
     hooks.keep_markers = false;
     // One analyzer: the markers come through the observer, which segments would not feed.
     hooks.segments = false;
-    // The results are streamed; the lines are read in place, so the capture stays whole.
-    hooks.keep_capture = true;
+    // The results are streamed, and the capture is kept only ahead of the worker: the
+    // index has spooled the lines' transitions before the capture lets them go.
     const auto figures_poll = hooks.poll;
     hooks.poll = [&] {
         state.progress.store(decoded.Session().Progress());

@@ -109,8 +109,7 @@ void StartWorker(CaptureInput& input, Start start) {
 
 void StartStreamed(host::Session& session, CaptureInput& input, const DecodeHooks& hooks,
                    const std::optional<host::SegmentWork>& segments) {
-    if (session.Settings() != nullptr && !hooks.keep_capture)
-        KeepOnlyAheadOfTheCursors(*input.Capture(), *session.Settings());
+    if (session.Settings() != nullptr) KeepOnlyAheadOfTheCursors(*input.Capture(), *session.Settings());
     host::ResultsMode mode;
     mode.streamed = true;
     mode.keep_markers = false;

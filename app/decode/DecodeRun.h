@@ -33,9 +33,6 @@ struct DecodeHooks {
     bool segments = true;
     // Whether kept results keep the markers too (serve keeps its own).
     bool keep_markers = true;
-    // Whether a streamed decode keeps the capture whole, as a kept one does, instead of
-    // only what lies ahead of the worker's cursors (serve reads the lines in place).
-    bool keep_capture = false;
 };
 
 // Runs the session's worker to the end of the capture while the capture is read, showing

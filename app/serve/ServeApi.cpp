@@ -321,18 +321,17 @@ HttpResponse ServeApi::ViewRange(const HttpRequest& request) {
         json += "{\"label\":" + JsonQuoted(lines[l].label);
         if (lines[l].index) {
             const U32 line = *lines[l].index;
-            const U64 before = mIndex.CountThrough(line, from);
-            const U64 through = mIndex.CountThrough(line, to);
-            const bool high = mIndex.LevelAt(line, from) == BIT_HIGH;
+            host::SampleSpool::Reader edges = mIndex.EdgeReader(line);
+            const U64 before = edges.CountThrough(from);
+            const U64 through = edges.CountThrough(to);
+            const bool high = (capture.InitialLevel(line) == BIT_HIGH) != ((before & 1) != 0);
             json += std::string(",\"initial\":") + (high ? "1" : "0");
             if (through - before <= 2 * cols) {
                 // Few enough to send each transition.
                 json += ",\"edges\":[";
-                host::EdgeStore::Reader reader(capture.Edges(line));
-                reader.Seek(before);
                 for (U64 k = before; k < through; ++k) {
                     if (k > before) json += ',';
-                    json += Num(reader.Read());
+                    json += Num(edges.At(k).sample);
                 }
                 json += "]";
             } else {
@@ -342,7 +341,7 @@ HttpResponse ServeApi::ViewRange(const HttpRequest& request) {
                 U64 count = before;
                 bool level = high;
                 for (U64 c = 0; c < cols; ++c) {
-                    const U64 next = mIndex.CountThrough(line, column_start(c + 1));
+                    const U64 next = edges.CountThrough(column_start(c + 1));
                     const bool toggles = next > count;
                     json += static_cast<char>('0' + (toggles ? 2 : 0) + (level ? 1 : 0));
                     if (((next - count) & 1) != 0) level = !level;
@@ -352,23 +351,24 @@ HttpResponse ServeApi::ViewRange(const HttpRequest& request) {
             }
         }
         // Markers, at most one a column.
-        const U64 a = mIndex.FirstMarkerFrom(l, from);
-        const U64 b = mIndex.FirstMarkerFrom(l, to + 1);
+        host::SampleSpool::Reader markers = mIndex.MarkerReader(l);
+        const U64 a = markers.CountBefore(from);
+        const U64 b = markers.CountBefore(to + 1);
         json += ",\"markers\":[";
         bool first = true;
         const auto put = [&](U64 i) {
-            const ServeIndex::MarkerEntry m = mIndex.MarkerAt(l, i);
+            const host::SampleSpool::Item m = markers.At(i);
             if (!first) json += ',';
             first = false;
-            json += "[" + Num(m.sample) + "," + Num(m.type) + "]";
+            json += "[" + Num(m.sample) + "," + Num(m.tag) + "]";
         };
         if (b - a <= cols) {
             for (U64 i = a; i < b; ++i) put(i);
         } else {
             U64 i = a;
             for (U64 c = 0; c < cols && i < b; ++c) {
-                i = std::max(i, mIndex.FirstMarkerFrom(l, column_start(c)));
-                if (i < b && mIndex.MarkerAt(l, i).sample < column_start(c + 1)) put(i);
+                i = std::max(i, markers.CountBefore(column_start(c)));
+                if (i < b && markers.At(i).sample < column_start(c + 1)) put(i);
             }
         }
         json += "]}";
@@ -516,8 +516,8 @@ HttpResponse ServeApi::Edges(const HttpRequest& request) const {
     for (const ServedLine& line : mIndex.Lines()) {
         if (line.label != label) continue;
         if (!line.index) return JsonError(404, label + " is not in use");
-        const U64 edges =
-            mIndex.CountThrough(*line.index, to) - mIndex.CountThrough(*line.index, from);
+        host::SampleSpool::Reader reader = mIndex.EdgeReader(*line.index);
+        const U64 edges = reader.CountThrough(to) - reader.CountThrough(from);
         HttpResponse response;
         response.body = "{\"line\":" + JsonQuoted(label) + ",\"from\":" + Num(from) +
                         ",\"to\":" + Num(to) + ",\"edges\":" + Num(edges) + "}";

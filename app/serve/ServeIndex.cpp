@@ -1,5 +1,8 @@
 #include "app/serve/ServeIndex.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "host/model/Capture.h"
 #include "host/model/EdgeStore.h"
 #include "host/sdk/AnalyzerResults.h"
@@ -26,6 +29,30 @@ U64 FirstWhere(U64 count, After after) {
 
 }  // namespace
 
+// Spools the capture's transitions after each publish, before the capture releases what
+// its cursors passed, and once more before it is finished (so that the decode does not end
+// before the last ones are spooled).
+class ServeIndex::Feeder : public host::PublishWatcher {
+  public:
+    explicit Feeder(ServeIndex* index) : mIndex(index) {}
+    void BeforePublish(U64) override {}
+    void AfterPublish() override { Feed(); }
+    void BeforeFinish() override { Feed(); }
+    void Feed() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mIndex != nullptr) mIndex->SpoolPublished();
+    }
+    // A publish under way may still hold the feeder; it then spools nothing.
+    void Detach() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mIndex = nullptr;
+    }
+
+  private:
+    std::mutex mMutex;
+    ServeIndex* mIndex;
+};
+
 ServeIndex::ServeIndex(std::shared_ptr<const host::Capture> capture, std::vector<ServedLine> lines,
                        DisplayBase base, U32 bits_per_word, host::ResultsObserver* forward,
                        const std::string& spool_directory)
@@ -34,18 +61,67 @@ ServeIndex::ServeIndex(std::shared_ptr<const host::Capture> capture, std::vector
       mBase(base),
       mBitsPerWord(bits_per_word),
       mForward(forward),
+      mSpoolFile(std::make_shared<host::SpoolFile>(spool_directory)),
+      mNoEdges(mSpoolFile, false),
       mFrames(spool_directory) {
     for (const ServedLine& line : mLines) {
-        mMarkers.push_back(std::make_unique<MarkerLine>());
-        mMarkers.back()->channel = line.channel;
+        mMarkers.push_back(
+            MarkerLine{line.channel, std::make_unique<host::SampleSpool>(mSpoolFile, true)});
+        if (line.index && std::none_of(mEdges.begin(), mEdges.end(),
+                                       [&](const EdgeLine& e) { return e.line == *line.index; })) {
+            mEdges.push_back(
+                EdgeLine{*line.index, std::make_unique<host::SampleSpool>(mSpoolFile, false)});
+        }
+    }
+    mFeeder = std::make_shared<Feeder>(this);
+    mCapture->SetPublishWatcher(mFeeder);
+    // What the reader published before the feeder watched (all of it, for a small capture
+    // read to its end already).
+    mFeeder->Feed();
+}
+
+ServeIndex::~ServeIndex() {
+    mCapture->SetPublishWatcher(nullptr);
+    mFeeder->Detach();
+}
+
+void ServeIndex::SpoolPublished() {
+    for (EdgeLine& line : mEdges) {
+        const host::EdgeStore& edges = mCapture->Edges(line.line);
+        const U64 published = edges.Published();
+        U64 index = line.spool->Written();
+        if (published <= index) continue;
+        if (edges.FirstKept() > index) {
+            throw std::logic_error(
+                "serve: the capture released transitions before they were spooled");
+        }
+        host::EdgeStore::Reader reader(edges);
+        reader.Seek(index);
+        for (; index < published; ++index) line.spool->Append(reader.Read());
+        line.spool->Commit();
     }
 }
 
+const host::SampleSpool& ServeIndex::EdgesOf(U32 line) const {
+    for (const EdgeLine& e : mEdges) {
+        if (e.line == line) return *e.spool;
+    }
+    return mNoEdges;
+}
+
+host::SampleSpool::Reader ServeIndex::EdgeReader(U32 line) const {
+    return host::SampleSpool::Reader(EdgesOf(line));
+}
+
+host::SampleSpool::Reader ServeIndex::MarkerReader(std::size_t line) const {
+    return host::SampleSpool::Reader(*mMarkers[line].spool);
+}
+
 void ServeIndex::OnMarker(const Channel& channel, U64 sample, MarkerType type) {
-    for (auto& line : mMarkers) {
-        if (line->channel == channel) {
-            line->entries.Slot(line->written) = MarkerEntry{sample, static_cast<U8>(type)};
-            line->committed.store(++line->written, std::memory_order_release);
+    for (MarkerLine& line : mMarkers) {
+        if (line.channel == channel) {
+            line.spool->Append(sample, static_cast<U8>(type));
+            line.spool->Commit();
             return;
         }
     }
@@ -71,29 +147,15 @@ void ServeIndex::OnPacket(U64 packet_id, U64 first_frame, U64 last_frame) {
 }
 
 U64 ServeIndex::PublishedEdges(U32 line) const {
-    return mCapture->Edges(line).Published();
+    return EdgesOf(line).Count();
 }
 
 U64 ServeIndex::EdgeSample(U32 line, U64 index) const {
-    host::EdgeStore::Reader reader(mCapture->Edges(line));
-    reader.Seek(index);
-    return reader.Read();
+    return EdgeReader(line).At(index).sample;
 }
 
 U64 ServeIndex::CountThrough(U32 line, U64 sample) const {
-    const host::EdgeStore& edges = mCapture->Edges(line);
-    const U64 published = edges.Published();
-    if (published == 0) return 0;
-    constexpr U64 kGroup = host::EdgeStore::kGroupSize;
-    const U64 groups = (published + kGroup - 1) / kGroup;
-    // The first group that begins after the sample; the count lies in the one before.
-    const U64 after = FirstWhere(groups, [&](U64 g) { return edges.GroupAt(g).first > sample; });
-    if (after == 0) return 0;
-    U64 index = (after - 1) * kGroup;
-    host::EdgeStore::Reader reader(edges);
-    reader.Seek(index);
-    while (index < published && reader.Read() <= sample) ++index;
-    return index;
+    return EdgeReader(line).CountThrough(sample);
 }
 
 BitState ServeIndex::LevelAt(U32 line, U64 sample) const {
@@ -102,15 +164,16 @@ BitState ServeIndex::LevelAt(U32 line, U64 sample) const {
 }
 
 U64 ServeIndex::MarkerCount(std::size_t line) const {
-    return mMarkers[line]->committed.load(std::memory_order_acquire);
+    return mMarkers[line].spool->Count();
 }
 
 ServeIndex::MarkerEntry ServeIndex::MarkerAt(std::size_t line, U64 index) const {
-    return mMarkers[line]->entries.At(index);
+    const host::SampleSpool::Item item = MarkerReader(line).At(index);
+    return MarkerEntry{item.sample, item.tag};
 }
 
 U64 ServeIndex::FirstMarkerFrom(std::size_t line, U64 sample) const {
-    return FirstWhere(MarkerCount(line), [&](U64 i) { return MarkerAt(line, i).sample >= sample; });
+    return MarkerReader(line).CountBefore(sample);
 }
 
 U64 ServeIndex::FrameCount() const {

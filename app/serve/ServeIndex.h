@@ -1,9 +1,11 @@
-// What `quobe-spi serve` answers from: the capture's lines (kept whole, read in place), and
-// what this index gathers as the worker commits: the markers of each line, the frames
-// (spooled to a temporary file, FrameSpool.h) and the packets. The plug-in's texts are
-// made on a results object of their own (a second analyzer's, given the spooled frames),
-// as the decode's streamed results keep only what their one reader has yet to read. Every
-// query may run on any thread while the decode goes on; it sees what is committed.
+// What `quobe-spi serve` answers from, gathered as the decode goes: the transitions of each
+// line in use, spooled from the capture as its reader publishes them (so that the capture
+// need not keep them), the markers of each line and the frames, spooled as the worker
+// commits them (host/model/SampleSpool.h, FrameSpool.h), and the packets. The plug-in's
+// texts are made on a results object of their own (a second analyzer's, given the spooled
+// frames), as the decode's streamed results keep only what their one reader has yet to
+// read. Every query may run on any thread while the decode goes on; it sees what is
+// committed.
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "app/serve/FrameSpool.h"
 #include "host/model/AppendOnlyBlocks.h"
 #include "host/model/ResultsObserver.h"
+#include "host/model/SampleSpool.h"
 #include "host/types/AnalyzerTypes.h"
 
 class AnalyzerResults;
@@ -34,11 +37,15 @@ struct ServedLine {
 
 class ServeIndex : public host::ResultsObserver {
   public:
-    // `forward` (not owned, may be null) also sees the frames and packets. The frames'
-    // file goes in `spool_directory`.
+    // `forward` (not owned, may be null) also sees the frames and packets. The spool files
+    // go in `spool_directory`. Watches the capture's publishes (Capture::SetPublishWatcher)
+    // from now until it goes. Throws std::runtime_error when a temporary file cannot be made.
     ServeIndex(std::shared_ptr<const host::Capture> capture, std::vector<ServedLine> lines,
                DisplayBase base, U32 bits_per_word, host::ResultsObserver* forward,
                const std::string& spool_directory);
+    ~ServeIndex() override;
+    ServeIndex(const ServeIndex&) = delete;
+    ServeIndex& operator=(const ServeIndex&) = delete;
 
     // --- the worker's thread, inside CommitResults ---
     bool WantsMarkers() const override { return true; }
@@ -58,7 +65,8 @@ class ServeIndex : public host::ResultsObserver {
     U32 BitsPerWord() const { return mBitsPerWord; }
     bool HasResults() const { return mResults.load() != nullptr; }
 
-    // Transitions of a capture line at or before `sample`, among those published.
+    // Transitions of a capture line in use at or before `sample`, among those spooled (a
+    // line not in use has none).
     U64 CountThrough(U32 line, U64 sample) const;
     U64 PublishedEdges(U32 line) const;
     U64 EdgeSample(U32 line, U64 index) const;
@@ -72,6 +80,12 @@ class ServeIndex : public host::ResultsObserver {
     MarkerEntry MarkerAt(std::size_t line, U64 index) const;
     // The first marker of the line at or after `sample`.
     U64 FirstMarkerFrom(std::size_t line, U64 sample) const;
+
+    // For many queries on one line, each cheaper near the previous one: the transitions
+    // of a capture line (samples), the markers of a served line (samples, types as tags),
+    // as far as they were spooled when the reader is made.
+    host::SampleSpool::Reader EdgeReader(U32 line) const;
+    host::SampleSpool::Reader MarkerReader(std::size_t line) const;
 
     U64 FrameCount() const;
     Frame FrameAt(U64 index) const;
@@ -99,19 +113,30 @@ class ServeIndex : public host::ResultsObserver {
     std::vector<std::string> TableTexts(U64 frame_index);
 
   private:
+    class Feeder;
+    struct EdgeLine {
+        U32 line;
+        std::unique_ptr<host::SampleSpool> spool;
+    };
     struct MarkerLine {
         Channel channel;
-        host::AppendOnlyBlocks<MarkerEntry, 14> entries;
-        U64 written = 0;  // the worker's
-        std::atomic<U64> committed{0};
+        std::unique_ptr<host::SampleSpool> spool;
     };
+
+    // Spools what the capture published beyond what was spooled; one caller at a time.
+    void SpoolPublished();
+    const host::SampleSpool& EdgesOf(U32 line) const;
 
     std::shared_ptr<const host::Capture> mCapture;
     std::vector<ServedLine> mLines;
     DisplayBase mBase;
     U32 mBitsPerWord;
     host::ResultsObserver* mForward;
-    std::vector<std::unique_ptr<MarkerLine>> mMarkers;  // one per line, as mLines
+    std::shared_ptr<host::SpoolFile> mSpoolFile;
+    std::vector<EdgeLine> mEdges;      // one per capture line in use
+    host::SampleSpool mNoEdges;        // what a line not in use reads
+    std::vector<MarkerLine> mMarkers;  // one per line, as mLines
+    std::shared_ptr<Feeder> mFeeder;
     host::AppendOnlyBlocks<PacketEntry, 12> mPackets;
     std::atomic<U64> mPacketCount{0};
     FrameSpool mFrames;

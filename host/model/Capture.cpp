@@ -165,6 +165,12 @@ void Capture::OpenWindow() {
 void Capture::Finish(U64 total) {
     if (total > mEnd) total = mEnd;
     for (U32 line : mStoredLines) mLines[line]->edges.Publish();
+    std::shared_ptr<PublishWatcher> watcher;
+    {
+        std::lock_guard<std::mutex> lock(mWatcherMutex);
+        watcher = mWatcher;
+    }
+    if (watcher) watcher->BeforeFinish();
     {
         std::lock_guard<std::mutex> lock(mWaitMutex);
         mKnownSamples.store(total, std::memory_order_release);

@@ -53,13 +53,18 @@ struct SampleBounds {
 };
 
 // Told by the writer's thread of every publish (Capture::SetPublishWatcher): before it,
-// with the transitions written for it not yet visible to readers, and after it.
+// with the transitions written for it not yet visible to readers, and after it; and of the
+// end (on the writer's or the failing thread), with the last transitions published and
+// the capture not yet finished, so that no decode of it can end before the watcher has
+// seen them.
 class PublishWatcher {
   public:
     virtual ~PublishWatcher() = default;
     // `count` samples are about to be declared read.
     virtual void BeforePublish(U64 count) = 0;
     virtual void AfterPublish() = 0;
+    // The capture is about to be finished.
+    virtual void BeforeFinish() {}
 };
 
 // Thrown to the writer by PublishSamples once the last sample that the capture keeps is

@@ -2,7 +2,7 @@
 // plain HTTP requests over a socket. What it must refuse, and how (a status and a JSON
 // error), is a table of requests; clients that go away or hold connections open must cost
 // it nothing; a capture triggered on chip select serves its first transfer with
-// --enable-at-start.
+// --enable-at-start; its spools leave nothing in TMPDIR.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,17 +13,20 @@
 #include <chrono>
 #include <cstdint>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ServeClient.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -302,6 +305,42 @@ TEST(ServeTest, ListensOnLoopbackAndSaysSoOtherwise) {
     const RunResult end = child.Finish();
     EXPECT_EQ(end.status, 0) << end.err;
     EXPECT_EQ(end.out.rfind("http://127.0.0.2:", 0), 0u) << end.out;
+}
+
+TEST(ServeTest, SpoolsTheLinesInTmpdirAndLeavesNoFile) {
+    const ScratchDir tmp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", tmp.Path().c_str(), 1);
+    Server server;
+    if (old != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    for (int tries = 0; tries < 400; ++tries) {
+        const std::string status =
+            Exchange(server.port, server.Get(WithToken(server, "/api/status")));
+        if (status.find("\"done\":true") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    // Each line's transitions read back from the spool, as many as `quobe-spi info`
+    // counts in the sample.
+    const std::pair<const char*, int> kEdges[] = {
+        {"MOSI", 95}, {"MISO", 26}, {"CLOCK", 674}, {"ENABLE", 34}};
+    for (const auto& [line, edges] : kEdges) {
+        const std::string answer =
+            Exchange(server.port, server.Get(WithToken(server, std::string("/api/edges?line=") +
+                                                                   line + "&from=0&to=30079")));
+        EXPECT_NE(answer.find("\"edges\":" + std::to_string(edges) + "}"), std::string::npos)
+            << answer;
+    }
+    // The spools are open in TMPDIR without a name, so that none is left however the
+    // program ends.
+    EXPECT_TRUE(tmp.Entries().empty());
+    const RunResult end = server.Stop();
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_TRUE(tmp.Entries().empty());
 }
 
 }  // namespace

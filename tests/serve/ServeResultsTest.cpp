@@ -201,9 +201,9 @@ TEST(ServeResults, AFullDiskEndsTheDecodeWithItsErrorAndServesWhatCame) {
     EXPECT_EQ(frames["frames"][1]["text"], "MOSI: 0x01;  MISO: 0x02");
     const RunResult end = server.Stop();
     EXPECT_EQ(end.status, 0) << end.err;
-    EXPECT_NE(end.err.find("error: " + capture + ": the analyzer failed: cannot write the "),
-              std::string::npos)
-        << end.err;
+    // Whichever spool meets the limit first, the error names the capture and the cause.
+    EXPECT_NE(end.err.find("error: " + capture + ": "), std::string::npos) << end.err;
+    EXPECT_NE(end.err.find("temporary file: File too large"), std::string::npos) << end.err;
 }
 
 }  // namespace
