@@ -409,9 +409,7 @@ HttpResponse ServeApi::ViewRange(const HttpRequest& request) {
         for (U64 c = 0; c < cols; ++c) {
             const U64 next = std::min(fb, mIndex.FirstFrameStartingAfter(column_start(c + 1) - 1));
             const U64 n = next > i ? next - i : 0;
-            bool error = false;
-            for (U64 k = i; k < next && k < i + 32; ++k)
-                error = error || IsError(mIndex.FrameAt(k));
+            const bool error = next > i && mIndex.AnyErrorFrame(i, next);
             counts += (c > 0 ? "," : "") + Num(n);
             errors += (c > 0 ? "," : "") + std::string(error ? "1" : "0");
             i = std::max(i, next);

@@ -6,6 +6,7 @@
 #include "host/model/Capture.h"
 #include "host/model/EdgeStore.h"
 #include "host/sdk/AnalyzerResults.h"
+#include "host/types/FrameFlags.h"
 
 namespace app::serve {
 
@@ -134,6 +135,11 @@ void ServeIndex::SetTextResults(AnalyzerResults* results) {
 
 void ServeIndex::OnFrame(U64 frame_index, const Frame& frame) {
     mFrames.Append(frame);
+    if ((frame.flags & kFrameErrorFlag) != 0) {
+        const U64 count = mErrorCount.load(std::memory_order_relaxed);
+        mErrorFrames.Slot(count) = frame_index;
+        mErrorCount.store(count + 1, std::memory_order_release);
+    }
     if (mForward != nullptr) mForward->OnFrame(frame_index, frame);
 }
 
@@ -190,6 +196,12 @@ U64 ServeIndex::FirstFrameEndingFrom(U64 sample) const {
 
 U64 ServeIndex::FirstFrameStartingAfter(U64 sample) const {
     return FirstWhere(FrameCount(), [&](U64 i) { return FrameAt(i).start_sample > sample; });
+}
+
+bool ServeIndex::AnyErrorFrame(U64 first, U64 end) const {
+    const U64 count = mErrorCount.load(std::memory_order_acquire);
+    const U64 at = FirstWhere(count, [&](U64 i) { return mErrorFrames.At(i) >= first; });
+    return at < count && mErrorFrames.At(at) < end;
 }
 
 std::optional<U64> ServeIndex::PacketOf(U64 frame_index) const {

@@ -107,6 +107,11 @@ class ServeIndex : public host::ResultsObserver {
     // The first packet whose last frame is at or after `frame_index`.
     U64 FirstPacketEndingFrom(U64 frame_index) const;
 
+    // Whether a frame in [first, end) is marked as an error: from an index of the error
+    // frames (8 bytes each), so that a column of thousands of frames is answered without
+    // reading them.
+    bool AnyErrorFrame(U64 first, U64 end) const;
+
     // The plug-in's texts of a frame (its text operations, one caller at a time): the
     // bubble texts on a line, the table texts.
     std::vector<std::string> BubbleTexts(U64 frame_index, const Channel& channel);
@@ -138,6 +143,8 @@ class ServeIndex : public host::ResultsObserver {
     std::vector<MarkerLine> mMarkers;  // one per line, as mLines
     std::shared_ptr<Feeder> mFeeder;
     host::AppendOnlyBlocks<PacketEntry, 12> mPackets;
+    host::AppendOnlyBlocks<U64, 12> mErrorFrames;  // their indices, ascending
+    std::atomic<U64> mErrorCount{0};
     std::atomic<U64> mPacketCount{0};
     FrameSpool mFrames;
     std::atomic<AnalyzerResults*> mResults{nullptr};

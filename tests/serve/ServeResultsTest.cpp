@@ -207,3 +207,48 @@ TEST(ServeResults, AFullDiskEndsTheDecodeWithItsErrorAndServesWhatCame) {
 }
 
 }  // namespace
+
+// A column of the frame lane that holds many frames shows an error frame wherever in the
+// column it lies: 40 one-word periods, then one that begins with the clock away from idle.
+TEST(ServeResults, AColumnOfManyFramesShowsAnErrorFrameAtItsEnd) {
+    ScratchDir dir;
+    std::string vcd =
+        "$timescale 1 us $end\n$scope module bus $end\n"
+        "$var wire 1 ! MOSI $end\n$var wire 1 \" MISO $end\n"
+        "$var wire 1 # CLOCK $end\n$var wire 1 $ ENABLE $end\n"
+        "$upscope $end\n$enddefinitions $end\n#0\n0!\n0\"\n0#\n1$\n";
+    U64 t = 10;
+    const auto at = [&](U64 time, const std::string& change) {
+        vcd += "#" + std::to_string(time) + "\n" + change + "\n";
+    };
+    for (int word = 0; word < 40; ++word) {
+        at(t, "0$");
+        for (int bit = 0; bit < 8; ++bit) {
+            at(t + 2 + 4 * bit, "1#");
+            at(t + 4 + 4 * bit, "0#");
+        }
+        at(t + 40, "1$");
+        t += 50;
+    }
+    // The clock is high (not idle) where ENABLE becomes active: one error frame.
+    at(t, "1#");
+    at(t + 5, "0$");
+    at(t + 10, "0#");
+    at(t + 20, "1$");
+    at(t + 40, "0!");
+    const std::string path = dir.File("errors.vcd");
+    test_support::WriteFile(path, vcd);
+    std::vector<std::string> args{"serve", path, "--clock", "CLOCK", "--mosi", "MOSI", "--miso",
+                                  "MISO", "--enable", "ENABLE", "--quiet"};
+    Server server(args);
+    ASSERT_TRUE(Done(AskUntil(server, "/api/status", Done)));
+    const nlohmann::json frames = Get(server, "/api/frames?from=40&count=1");
+    ASSERT_EQ(frames["total"], 41);
+    ASSERT_NE(frames["frames"][0]["flags"].get<int>() & 0x80, 0) << frames.dump();
+    // One column over the whole capture: the 41 frames and their error.
+    const nlohmann::json view =
+        Get(server, "/api/view?from=0&to=" + std::to_string(t + 40) + "&cols=1");
+    EXPECT_EQ(view["frames"]["columns"], nlohmann::json::array({41})) << view["frames"].dump();
+    EXPECT_EQ(view["frames"]["errors"], nlohmann::json::array({1})) << view["frames"].dump();
+    EXPECT_EQ(server.Stop().status, 0);
+}
