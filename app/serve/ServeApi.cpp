@@ -1,47 +1,18 @@
 #include "app/serve/ServeApi.h"
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <map>
-#include <string_view>
-#include <thread>
 
 #include "app/serve/QueryText.h"
+#include "app/serve/RowText.h"
+#include "app/serve/SearchJobs.h"
 #include "host/model/Capture.h"
 #include "host/sdk/AnalyzerHelpers.h"
-#include "host/types/FrameFlags.h"
 #include "view/ViewPage.h"
 
 namespace app::serve {
 
 namespace {
-
-std::string Num(U64 value) {
-    return std::to_string(value);
-}
-
-std::string TimeText(const host::Capture& capture, U64 sample) {
-    char text[128];
-    AnalyzerHelpers::GetTimeString(sample, capture.TriggerSample(), capture.SampleRate(), text,
-                                   sizeof text);
-    return text;
-}
-
-std::string WordText(U64 word, U32 bits, DisplayBase base) {
-    char text[128];
-    AnalyzerHelpers::GetNumberString(word, base, bits, text, sizeof text);
-    return text;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool IsError(const Frame& frame) {
-    return (frame.flags & kFrameErrorFlag) != 0;
-}
 
 // The texts of the frames of one answer, each distinct set once.
 class TextTable {
@@ -71,144 +42,6 @@ class TextTable {
 };
 
 }  // namespace
-
-// Searches that run over the whole capture on threads of their own; the page polls for
-// their hits. A new search ends the older ones but the last few, which answer until they
-// are dropped.
-class SearchJobs {
-  public:
-    explicit SearchJobs(ServeIndex& index, DecodeState& state) : mIndex(index), mState(state) {}
-    ~SearchJobs() {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (auto& job : mJobs) Finish(*job);
-    }
-
-    U64 Start(const std::string& text, bool transcript) {
-        auto job = std::make_shared<Job>();
-        job->needle = Lower(text);
-        job->transcript = transcript;
-        std::lock_guard<std::mutex> lock(mMutex);
-        job->id = mNext++;
-        for (auto& older : mJobs) older->cancel.store(true);
-        while (mJobs.size() >= kKeptJobs) {
-            Finish(*mJobs.front());
-            mJobs.erase(mJobs.begin());
-        }
-        job->thread = std::thread([this, job] { Run(*job); });
-        mJobs.push_back(job);
-        return job->id;
-    }
-
-    // {"id","done","count","scanned","hits":[...]} from hit `from` on, or an empty string
-    // for a search that is not (or no longer) kept.
-    std::string Results(U64 id, U64 from, U64 most) const {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (const auto& job : mJobs) {
-            if (job->id != id) continue;
-            std::lock_guard<std::mutex> hits_lock(job->mutex);
-            std::string json = "{\"id\":" + Num(id) +
-                               ",\"done\":" + (job->done ? "true" : "false") +
-                               ",\"count\":" + Num(job->count) +
-                               ",\"scanned\":" + Num(job->scanned) + ",\"hits\":[";
-            for (U64 i = from; i < job->hits.size() && i < from + most; ++i) {
-                if (i > from) json += ',';
-                json += Num(job->hits[i]);
-            }
-            return json + "]}";
-        }
-        return {};
-    }
-
-  private:
-    static constexpr std::size_t kKeptJobs = 4;
-    static constexpr std::size_t kMostHitsKept = 1'000'000;
-
-    struct Job {
-        U64 id = 0;
-        std::string needle;
-        bool transcript = false;
-        std::atomic<bool> cancel{false};
-        std::mutex mutex;  // guards what follows
-        bool done = false;
-        U64 count = 0;
-        U64 scanned = 0;
-        std::vector<U64> hits;
-        std::thread thread;
-    };
-
-    static void Finish(Job& job) {
-        job.cancel.store(true);
-        if (job.thread.joinable()) job.thread.join();
-    }
-
-    void Hit(Job& job, U64 row, U64 scanned) {
-        std::lock_guard<std::mutex> lock(job.mutex);
-        ++job.count;
-        if (job.hits.size() < kMostHitsKept) job.hits.push_back(row);
-        job.scanned = scanned;
-    }
-
-    // What a frame's row shows: its number, packet, start time, table text, and "error".
-    std::string FrameRow(U64 i) {
-        const Frame frame = mIndex.FrameAt(i);
-        const std::optional<U64> packet = mIndex.PacketOf(i);
-        const std::vector<std::string> texts = mIndex.TableTexts(i);
-        std::string row = Num(i) + " " + (packet ? Num(*packet) : "") + " " +
-                          TimeText(mIndex.Capture(), frame.start_sample) + " " +
-                          (texts.empty() ? "" : texts.back());
-        if (IsError(frame)) row += " · error";
-        return Lower(row);
-    }
-
-    void Run(Job& job) {
-        U64 at = 0;
-        while (!job.cancel.load()) {
-            const bool finished = mState.done.load();
-            U64 count = 0;
-            if (job.transcript) {
-                // The lines written so far; all of them once the decode is done.
-                const TranscriptSpool::Count lines = mState.transcript->Lines();
-                count = lines.lines;
-                mState.transcript->ForEachLine(at, count, [&](U64 i, std::string_view text, bool) {
-                    if (job.cancel.load()) return false;
-                    if (Lower(std::string(text)).find(job.needle) != std::string::npos) {
-                        Hit(job, i, i + 1);
-                    }
-                    at = i + 1;
-                    if ((at & 1023) == 0) {
-                        std::lock_guard<std::mutex> lock(job.mutex);
-                        job.scanned = at;
-                    }
-                    return true;
-                });
-            } else if (mIndex.HasResults()) {
-                count = mIndex.FrameCount();
-                for (; at < count && !job.cancel.load(); ++at) {
-                    if (FrameRow(at).find(job.needle) != std::string::npos) Hit(job, at, at + 1);
-                    if ((at & 1023) == 0) {
-                        std::lock_guard<std::mutex> lock(job.mutex);
-                        job.scanned = at;
-                    }
-                }
-            }
-            {
-                std::lock_guard<std::mutex> lock(job.mutex);
-                job.scanned = at;
-                if (finished && at >= count) {
-                    job.done = true;
-                    return;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
-    ServeIndex& mIndex;
-    DecodeState& mState;
-    mutable std::mutex mMutex;
-    std::vector<std::shared_ptr<Job>> mJobs;
-    U64 mNext = 1;
-};
 
 ServeApi::ServeApi(ServeIndex& index, DecodeState& state, std::string token)
     : mIndex(index),
