@@ -2,8 +2,8 @@
 // memory (the file's name is removed once it is open: nothing is left however the program
 // ends, SIGKILL included): blocks of 256 frames, each frame as
 // varints (its start after the previous frame's start, its length, its two words, then its
-// type and flags), with an index in memory of each block's offset and size (16 bytes a
-// block). The block being filled stays in memory until it is full. Frames are read back
+// type and flags), with an index in memory of each block's offset, size, first start and
+// last end (32 bytes a block). The block being filled stays in memory until it is full. Frames are read back
 // with pread through a small cache of decoded blocks, bounded in size.
 //
 // One writer (the decode's worker, through ServeIndex::OnFrame) appends; any thread reads
@@ -44,6 +44,11 @@ class FrameSpool : public host::FrameSource {
     // Any thread.
     U64 FrameCount() const override { return mCount.load(std::memory_order_acquire); }
     Frame FrameAt(U64 index) const override;
+    // The first frame that starts after `sample` / that ends at or after it (FrameCount()
+    // when none), for frames in the order of their samples: the block is found from the
+    // index in memory, so that only one block (or the one being filled) is read.
+    U64 FirstStartingAfter(U64 sample) const;
+    U64 FirstEndingFrom(U64 sample) const;
     // Bytes written to the file so far.
     U64 FileBytes() const;
 
@@ -51,10 +56,18 @@ class FrameSpool : public host::FrameSource {
     struct BlockPlace {
         U64 offset;
         U64 bytes;
+        U64 first_start;  // of its first frame
+        U64 last_end;     // of its last frame
     };
     using Block = std::array<Frame, kBlockFrames>;
 
     void WriteOpenBlock();
+    // The first frame in [lo, hi) for which `after` holds, for `after` false and then true
+    // along the frames; hi when none.
+    template <typename After>
+    U64 FirstInRange(U64 lo, U64 hi, After after) const;
+    // Blocks in the file whose frames all count (below FrameCount()).
+    U64 CountedBlocks(U64 count) const;
     std::shared_ptr<const Block> ReadBlock(U64 block) const;
 
     host::TemporaryFile mFile;

@@ -191,11 +191,11 @@ Frame ServeIndex::FrameAt(U64 index) const {
 }
 
 U64 ServeIndex::FirstFrameEndingFrom(U64 sample) const {
-    return FirstWhere(FrameCount(), [&](U64 i) { return FrameAt(i).end_sample >= sample; });
+    return HasResults() ? mFrames.FirstEndingFrom(sample) : 0;
 }
 
 U64 ServeIndex::FirstFrameStartingAfter(U64 sample) const {
-    return FirstWhere(FrameCount(), [&](U64 i) { return FrameAt(i).start_sample > sample; });
+    return HasResults() ? mFrames.FirstStartingAfter(sample) : 0;
 }
 
 bool ServeIndex::AnyErrorFrame(U64 first, U64 end) const {

@@ -83,6 +83,42 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"WideValues", 3000, 1}, FrameCase{"Unordered", 3000, 2}),
     test_support::CaseName());
 
+// The frames at a sample, found from the blocks' index, are those a search of every frame
+// finds: at each frame's edges and between frames, over whole blocks and the one being
+// filled, with no frame at all and past the last.
+TEST(ServeFrameSpool, FindsTheFramesAtASampleAsASearchOfEveryFrameDoes) {
+    for (const U64 count : {U64{0}, U64{1}, FrameSpool::kBlockFrames - 1, FrameSpool::kBlockFrames,
+                            3 * FrameSpool::kBlockFrames + 17}) {
+        ScratchDir dir;
+        FrameSpool spool(dir.Path());
+        std::vector<Frame> frames;
+        for (U64 i = 0; i < count; ++i) {
+            frames.push_back(FrameOf(i, 0));
+            spool.Append(frames.back());
+        }
+        const auto first = [&](auto holds) {
+            U64 i = 0;
+            while (i < frames.size() && !holds(frames[i])) ++i;
+            return i;
+        };
+        std::vector<U64> samples = {0, 5, ~U64{0}};
+        for (const Frame& f : frames) {
+            for (const U64 s : {f.start_sample - 1, f.start_sample, f.start_sample + 1,
+                                f.end_sample - 1, f.end_sample, f.end_sample + 1}) {
+                samples.push_back(s);
+            }
+        }
+        for (const U64 s : samples) {
+            EXPECT_EQ(spool.FirstStartingAfter(s),
+                      first([s](const Frame& f) { return f.start_sample > s; }))
+                << count << " frames, sample " << s;
+            EXPECT_EQ(spool.FirstEndingFrom(s),
+                      first([s](const Frame& f) { return f.end_sample >= s; }))
+                << count << " frames, sample " << s;
+        }
+    }
+}
+
 // Four readers read every frame below the count they see while the writer appends.
 TEST(ServeFrameSpoolThreads, ReadersSeeEveryCountedFrameWhileTheWriterAppends) {
     ScratchDir dir;
