@@ -126,7 +126,6 @@ class SampleSpool {
 
     // The writer's.
     U64 mWritten = 0;
-    U64 mLast = 0;
     std::shared_ptr<Decoded> mFilling;  // the block being appended to
     std::vector<U8> mCoded;             // the closed blocks not written out, coded
     std::vector<Entry> mCodedEntries;   // theirs, with offsets into mCoded
