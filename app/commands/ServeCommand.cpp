@@ -248,15 +248,10 @@ int RunServe(const DecodeRequest& request, const ServeOptions& options, const Ap
     });
 
     // Live input: the first signal ends the capture (the decode finishes it), the next one
-    // the program; any other input, or live input that had ended by itself before the
-    // signal came (an acquisition of N samples, a pipe closed): the first one.
-    bool ended_before_a_signal = false;
-    for (;;) {
-        const unsigned signals = SignalCount();
-        if (signals >= 2 || (signals == 1 && (!live || ended_before_a_signal))) break;
-        if (signals == 0) ended_before_a_signal = decoded.Capture().Finished();
+    // the program; any other input: the first one.
+    const unsigned signals_to_end = live ? 2 : 1;
+    while (SignalCount() < signals_to_end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
     server->Stop();
     if (decode_end.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
         decoded.Session().RequestStop();

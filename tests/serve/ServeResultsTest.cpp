@@ -176,8 +176,9 @@ TEST(ServeResults, TranscriptAnswersTheLinesSoFarWhileTheDecodeWaitsForInput) {
         Get(server, "/api/transcript?from=" + std::to_string(whole.size() - 10) + "&count=50");
     ASSERT_EQ(tail["lines"].size(), 10u);
     for (U64 k = 0; k < 10; ++k) EXPECT_EQ(tail["lines"][k], whole[whole.size() - 10 + k]);
-    // The pipe has ended by itself: no capture is left for a signal to end, so the first
-    // one ends the program.
+    // A pipe is live input: the first signal ends the capture, the second the program.
+    server.mChild.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(server.Stop().status, 0);
 }
 
