@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/serve/FirstIndex.h"
 #include "host/model/Varint.h"
 
 namespace app::serve {
@@ -99,19 +100,6 @@ Frame FrameSpool::FrameAt(U64 index) const {
     return (*ReadBlock(block))[index % kBlockFrames];
 }
 
-template <typename After>
-U64 FrameSpool::FirstInRange(U64 lo, U64 hi, After after) const {
-    while (lo < hi) {
-        const U64 mid = lo + (hi - lo) / 2;
-        if (after(mid)) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return lo;
-}
-
 U64 FrameSpool::CountedBlocks(U64 count) const {
     return std::min(mWrittenBlocks.load(std::memory_order_acquire), count / kBlockFrames);
 }
@@ -121,20 +109,22 @@ U64 FrameSpool::FirstStartingAfter(U64 sample) const {
     const U64 blocks = CountedBlocks(count);
     // The first block that starts after the sample: the frame sought is its first one, or
     // lies in the block before it.
-    const U64 b = FirstInRange(0, blocks, [&](U64 i) { return mPlaces.At(i).first_start > sample; });
+    const U64 b =
+        FirstIndex(0, blocks, [&](U64 i) { return mPlaces.At(i).first_start > sample; });
     const U64 lo = b > 0 ? (b - 1) * kBlockFrames : 0;
     const U64 hi = b < blocks ? b * kBlockFrames : count;
-    return FirstInRange(lo, hi, [&](U64 i) { return FrameAt(i).start_sample > sample; });
+    return FirstIndex(lo, hi, [&](U64 i) { return FrameAt(i).start_sample > sample; });
 }
 
 U64 FrameSpool::FirstEndingFrom(U64 sample) const {
     const U64 count = FrameCount();
     const U64 blocks = CountedBlocks(count);
     // The first block whose last frame ends at or after the sample holds the frame sought.
-    const U64 b = FirstInRange(0, blocks, [&](U64 i) { return mPlaces.At(i).last_end >= sample; });
+    const U64 b =
+        FirstIndex(0, blocks, [&](U64 i) { return mPlaces.At(i).last_end >= sample; });
     const U64 lo = b * kBlockFrames;
     const U64 hi = b < blocks ? (b + 1) * kBlockFrames : count;
-    return FirstInRange(lo, hi, [&](U64 i) { return FrameAt(i).end_sample >= sample; });
+    return FirstIndex(lo, hi, [&](U64 i) { return FrameAt(i).end_sample >= sample; });
 }
 
 std::shared_ptr<const FrameSpool::Block> FrameSpool::ReadBlock(U64 block) const {

@@ -62,10 +62,6 @@ class FrameSpool : public host::FrameSource {
     using Block = std::array<Frame, kBlockFrames>;
 
     void WriteOpenBlock();
-    // The first frame in [lo, hi) for which `after` holds, for `after` false and then true
-    // along the frames; hi when none.
-    template <typename After>
-    U64 FirstInRange(U64 lo, U64 hi, After after) const;
     // Blocks in the file whose frames all count (below FrameCount()).
     U64 CountedBlocks(U64 count) const;
     std::shared_ptr<const Block> ReadBlock(U64 block) const;

@@ -3,32 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/serve/FirstIndex.h"
 #include "host/model/Capture.h"
 #include "host/model/EdgeStore.h"
 #include "host/sdk/AnalyzerResults.h"
 #include "host/types/FrameFlags.h"
 
 namespace app::serve {
-
-namespace {
-
-// The first index in [0, count) at which `after(index)` holds, for a predicate that holds
-// from some index on.
-template <typename After>
-U64 FirstWhere(U64 count, After after) {
-    U64 lo = 0, hi = count;
-    while (lo < hi) {
-        const U64 mid = lo + (hi - lo) / 2;
-        if (after(mid)) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return lo;
-}
-
-}  // namespace
 
 // Spools the capture's transitions after each publish, before the capture releases what
 // its cursors passed, and once more before it is finished (so that the decode does not end
@@ -200,7 +181,7 @@ U64 ServeIndex::FirstFrameStartingAfter(U64 sample) const {
 
 bool ServeIndex::AnyErrorFrame(U64 first, U64 end) const {
     const U64 count = mErrorCount.load(std::memory_order_acquire);
-    const U64 at = FirstWhere(count, [&](U64 i) { return mErrorFrames.At(i) >= first; });
+    const U64 at = FirstIndex(0, count, [&](U64 i) { return mErrorFrames.At(i) >= first; });
     return at < count && mErrorFrames.At(at) < end;
 }
 
@@ -211,7 +192,8 @@ std::optional<U64> ServeIndex::PacketOf(U64 frame_index) const {
 }
 
 U64 ServeIndex::FirstPacketEndingFrom(U64 frame_index) const {
-    return FirstWhere(PacketCount(), [&](U64 p) { return PacketAt(p).last_frame >= frame_index; });
+    return FirstIndex(0, PacketCount(),
+                      [&](U64 p) { return PacketAt(p).last_frame >= frame_index; });
 }
 
 std::vector<std::string> ServeIndex::BubbleTexts(U64 frame_index, const Channel& channel) {
